@@ -1,0 +1,32 @@
+#pragma once
+#include <QChar>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Chinese capital numerals of a decimal amount text, with 元, 角, 分 and 整.
+QString AmountInWords(const QString &amount);
+QString DigitWord(QChar c);
+QString PlaceWord(QChar c);
+QString DecimalUnitWord(QChar c);
+
+// Rounds half away from zero.
+qint64 RoundHalfUp(double x);
+// Rounds half away from zero at n decimal places of the value's decimal form.
+double RoundToDecimals(int n, double x);
+
+// Lets "-", ".", the digits and backspace through; any other key becomes the null character.
+void NumericKeyFilter(QChar &key);
+
+// Installs NumericKeyFilter on an edit's typed keys.
+class NumericKeyEventFilter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Pieces of the text between the separators; a trailing separator gives a last empty piece.
+QStringList SplitText(const QString &text, QChar separator);

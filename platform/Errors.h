@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+// An error whose text reaches the user in the standard error box.
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Runs one user-interface handler. An error that escapes it is shown in the
+// standard error box and ends the handler, never the program.
+void runGuarded(const std::function<void()> &handler);
+
+// The text of an escaped error, as the error box shows it.
+QString errorText(const std::exception &error);

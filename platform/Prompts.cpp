@@ -1,0 +1,79 @@
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+class QtPrompts final : public Prompts {
+public:
+    void message(const QString &caption, const QString &text, Icon icon) override
+    {
+        QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+        switch (icon) {
+        case Icon::None: break;
+        case Icon::Information: qtIcon = QMessageBox::Information; break;
+        case Icon::Warning: qtIcon = QMessageBox::Warning; break;
+        case Icon::Critical: qtIcon = QMessageBox::Critical; break;
+        }
+        QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, dialogParent());
+        box.exec();
+    }
+
+    bool question(const QString &caption, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        dialogParent());
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    std::optional<QString> inputText(const QString &caption, const QString &label,
+                                     const QString &initial) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(dialogParent(), caption, label, QLineEdit::Normal,
+                                                   initial, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
+    }
+
+    QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter);
+    }
+
+    QString existingFolder(const QString &caption, const QString &folder) override
+    {
+        return QFileDialog::getExistingDirectory(dialogParent(), caption, folder);
+    }
+};
+
+QtPrompts qtPrompts;
+Prompts *current = &qtPrompts;
+
+} // namespace
+
+Prompts &prompts() { return *current; }
+
+void setPrompts(Prompts *replacement) { current = replacement ? replacement : &qtPrompts; }
+
+void showMessage(const QString &text)
+{
+    prompts().message(QApplication::applicationDisplayName(), text, Prompts::Icon::None);
+}
+
+void showError(const QString &text)
+{
+    prompts().message(QApplication::applicationDisplayName(), text, Prompts::Icon::Critical);
+}

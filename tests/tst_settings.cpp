@@ -1,0 +1,145 @@
+#include "core/Global.h"
+#include "core/IniFile.h"
+#include "platform/Errors.h"
+#include "platform/Gbk.h"
+#include "support/TempProgramFolder.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+QString readFileText(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return Gbk::decode(file.readAll());
+}
+
+void writeFileText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(Gbk::encode(text));
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void fileIsNamedAfterTheProgram()
+    {
+        TempProgramFolder folder(QStringLiteral("Quendel"));
+        TGlobal settings;
+        QCOMPARE(settings.IniFileName, folder.file(QStringLiteral("Quendel.ini")));
+        TempProgramFolder windowsStyle(QStringLiteral("Vocamo.exe"));
+        TGlobal other;
+        QCOMPARE(other.IniFileName, windowsStyle.file(QStringLiteral("Vocamo.ini")));
+    }
+
+    void missingFileGivesEveryDefault()
+    {
+        TempProgramFolder folder;
+        {
+            TGlobal settings;
+            for (const auto &key : TGlobal::keys())
+                QCOMPARE(settings.*key.field, key.defaultValue);
+            QCOMPARE(settings.VoiceRate, QStringLiteral("-2"));
+            QCOMPARE(settings.CallSuffix, QStringLiteral("取药"));
+            QCOMPARE(settings.LastOperatorCode, QStringLiteral("861"));
+            QVERIFY(!settings.CompanyName.isEmpty());
+            QVERIFY(!QFile::exists(settings.IniFileName));
+        }
+        // The destructor saved.
+        QVERIFY(QFile::exists(folder.file(QStringLiteral("Vocamo.ini"))));
+    }
+
+    void saveWritesSectionJudgeInOrderInGbk()
+    {
+        TempProgramFolder folder;
+        TGlobal settings;
+        settings.CallSuffix = QStringLiteral("拿药");
+        settings.SaveSettings();
+        QFile file(settings.IniFileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains(Gbk::encode(QStringLiteral("ss_hz=拿药"))));
+        const QStringList lines = Gbk::decode(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 28);
+        QCOMPARE(lines.first(), QStringLiteral("[Judge]"));
+        for (size_t i = 0; i < TGlobal::keys().size(); ++i)
+            QVERIFY(lines.at(qsizetype(i) + 1).startsWith(QString::fromLatin1(TGlobal::keys()[i].name) + '='));
+    }
+
+    void savedValuesLoadBack()
+    {
+        TempProgramFolder folder;
+        {
+            TGlobal settings;
+            settings.VoiceName = QStringLiteral("Chinese (Mandarin)");
+            settings.CompanyAddress = QStringLiteral("  留白 ");
+        }
+        TGlobal again;
+        QCOMPARE(again.VoiceName, QStringLiteral("Chinese (Mandarin)"));
+        // Values are trimmed, as the profile functions do.
+        QCOMPARE(again.CompanyAddress, QStringLiteral("留白"));
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<QString>("fileText");
+        QTest::addColumn<QString>("expectedRate");
+        QTest::newRow("empty value reads empty") << "[judge]\r\nstryysd=\r\n" << "";
+        QTest::newRow("section and key in other case") << "[JUDGE]\nSTRYYSD=5\n" << "5";
+        QTest::newRow("missing key gives default") << "[Judge]\nss_hz=x\n" << "-2";
+        QTest::newRow("other section only") << "[other]\nstryysd=7\n" << "-2";
+        QTest::newRow("blanks around key and value") << "[ Judge ]\n  stryysd =  3 \n" << "3";
+    }
+
+    void readRules()
+    {
+        QFETCH(QString, fileText);
+        QFETCH(QString, expectedRate);
+        TempProgramFolder folder;
+        writeFileText(folder.file(QStringLiteral("Vocamo.ini")), fileText);
+        TGlobal settings;
+        QCOMPARE(settings.VoiceRate, expectedRate);
+    }
+
+    void longValueIsCutAt2047Characters()
+    {
+        TempProgramFolder folder;
+        writeFileText(folder.file(QStringLiteral("Vocamo.ini")),
+                      QStringLiteral("[Judge]\nstr_gsdz=") + QString(3000, QChar(u'药')) + "\n");
+        TGlobal settings;
+        QCOMPARE(settings.CompanyAddress.size(), 2047);
+    }
+
+    void writeKeepsOtherSectionsAndReplacesInPlace()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("x.ini"));
+        writeFileText(path, QStringLiteral("[other]\na=1\n\n[judge]\nss_hz=旧\n"));
+        IniFile file(path);
+        file.writeString(QStringLiteral("Judge"), QStringLiteral("ss_hz"), QStringLiteral("新"));
+        file.writeString(QStringLiteral("Judge"), QStringLiteral("ss_qz"), QStringLiteral("否"));
+        QCOMPARE(readFileText(path), QStringLiteral("[other]\r\na=1\r\n\r\n[judge]\r\nss_hz=新\r\nss_qz=否\r\n"));
+        QCOMPARE(file.readString(QStringLiteral("judge"), QStringLiteral("a"), QStringLiteral("d")), QStringLiteral("d"));
+    }
+
+    void failedWriteRaisesAndStops()
+    {
+        TempProgramFolder folder;
+        TGlobal settings;
+        settings.IniFileName = folder.file(QStringLiteral("missing/dir/Vocamo.ini"));
+        try {
+            settings.SaveSettings();
+            QFAIL("no error");
+        } catch (const AppError &error) {
+            QCOMPARE(error.text(), QStringLiteral("Unable to write to ") + settings.IniFileName);
+        }
+        settings.IniFileName = folder.file(QStringLiteral("Vocamo.ini")); // let the destructor save
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,140 @@
+#include "core/temp.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+class TestTemp : public QObject {
+    Q_OBJECT
+private slots:
+    void amountInWords_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("1234.56") << "1234.56" << "壹仟贰佰叁拾肆元伍角陆分";
+        QTest::newRow("3006.07") << "3006.07" << "叁仟零陆元零柒分";
+        QTest::newRow("10.5") << "10.5" << "壹拾元伍角整";
+        QTest::newRow("20000.08") << "20000.08" << "贰万元零捌分";
+        QTest::newRow("10010.5") << "10010.5" << "壹万零壹拾元伍角整";
+        QTest::newRow("100000") << "100000" << "壹拾万元整";
+        QTest::newRow("1200000000") << "1200000000" << "壹拾贰亿元整";
+        QTest::newRow("1000000000") << "1000000000" << "壹拾亿元整";
+        QTest::newRow("100001") << "100001" << "壹拾万零壹元整";
+        QTest::newRow("empty") << "" << "整";
+        QTest::newRow("0") << "0" << "元整";
+        QTest::newRow("0.5") << "0.5" << "元伍角整";
+        QTest::newRow("0.05") << "0.05" << "元零伍分";
+        QTest::newRow("3") << "3" << "叁元整";
+        QTest::newRow("120.00") << "120.00" << "壹佰贰拾元整";
+        QTest::newRow("third decimal") << "1.235" << "壹元贰角叁分伍";
+        QTest::newRow("negative") << "-12.5" << "负壹拾贰元伍角整";
+        QTest::newRow("eleven digits") << "12000000000" << "壹佰贰拾亿元整";
+    }
+
+    void amountInWords()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, words);
+        QCOMPARE(AmountInWords(amount), words);
+    }
+
+    void wordTablesOutsideDigits()
+    {
+        QCOMPARE(DigitWord(QLatin1Char('x')), QString());
+        QCOMPARE(PlaceWord(QLatin1Char('-')), QString());
+        QCOMPARE(DecimalUnitWord(QLatin1Char('3')), QString());
+        QCOMPARE(PlaceWord(QLatin1Char('8')), QStringLiteral("亿"));
+    }
+
+    void roundHalfUp_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("2.5") << 2.5 << qint64(3);
+        QTest::newRow("2.4") << 2.4 << qint64(2);
+        QTest::newRow("-2.7 mirrors") << -2.7 << qint64(-3);
+        QTest::newRow("-2.5 away from zero") << -2.5 << qint64(-3);
+        QTest::newRow("-2.2") << -2.2 << qint64(-2);
+        QTest::newRow("0") << 0.0 << qint64(0);
+        QTest::newRow("0.49999") << 0.49999 << qint64(0);
+    }
+
+    void roundHalfUp()
+    {
+        QFETCH(double, x);
+        QFETCH(qint64, expected);
+        QCOMPARE(RoundHalfUp(x), expected);
+    }
+
+    void roundToDecimals_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("(0, 2.5)") << 0 << 2.5 << 3.0;
+        QTest::newRow("(2, 3.14159)") << 2 << 3.14159 << 3.14;
+        QTest::newRow("(0, 7.5)") << 0 << 7.5 << 8.0;
+        QTest::newRow("(0, -7.5)") << 0 << -7.5 << -8.0;
+        QTest::newRow("(1, -1.25)") << 1 << -1.25 << -1.3;
+        QTest::newRow("(2, 1.005) decimal half") << 2 << 1.005 << 1.01;
+        QTest::newRow("(2, 2.675) decimal half") << 2 << 2.675 << 2.68;
+        QTest::newRow("(2, 0.125)") << 2 << 0.125 << 0.13;
+        QTest::newRow("(1, 0.04)") << 1 << 0.04 << 0.0;
+        QTest::newRow("(-1, 4.5) as no places") << -1 << 4.5 << 5.0;
+        QTest::newRow("(2, 123456.785)") << 2 << 123456.785 << 123456.79;
+        QTest::newRow("(3, 2.0)") << 3 << 2.0 << 2.0;
+    }
+
+    void roundToDecimals()
+    {
+        QFETCH(int, n);
+        QFETCH(double, x);
+        QFETCH(double, expected);
+        QCOMPARE(RoundToDecimals(n, x), expected);
+    }
+
+    void numericKeyFilter()
+    {
+        const QString passing = QStringLiteral("-.0123456789\b");
+        for (QChar c : passing) {
+            QChar key = c;
+            NumericKeyFilter(key);
+            QCOMPARE(key, c);
+        }
+        const QString refused = QStringLiteral("a Z/+,药");
+        for (QChar c : refused) {
+            QChar key = c;
+            NumericKeyFilter(key);
+            QVERIFY2(key.isNull(), qPrintable(QString(c)));
+        }
+    }
+
+    void numericKeyFilterOnAnEdit()
+    {
+        QLineEdit edit;
+        NumericKeyEventFilter filter;
+        edit.installEventFilter(&filter);
+        QTest::keyClicks(&edit, QStringLiteral("-1a2.5x-."));
+        QCOMPARE(edit.text(), QStringLiteral("-12.5-."));
+    }
+
+    void splitText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("rights") << "所有|修改删除|" << QStringList{"所有", "修改删除", ""};
+        QTest::newRow("one right") << "所有|" << QStringList{"所有", ""};
+        QTest::newRow("no separator") << "查询" << QStringList{"查询"};
+        QTest::newRow("empty") << "" << QStringList{""};
+        QTest::newRow("double") << "a||b" << QStringList{"a", "", "b"};
+    }
+
+    void splitText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(SplitText(text, QLatin1Char('|')), pieces);
+    }
+};
+
+QTEST_MAIN(TestTemp)
+#include "tst_temp.moc"
