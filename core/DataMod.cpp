@@ -1,0 +1,139 @@
+#include "core/DataMod.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+TDemoDM *DemoDM = nullptr;
+
+QString CurrentOperatorCode;
+QString CurrentOperatorName;
+QString CurrentOperatorRights = QStringLiteral("所有|");
+bool LoggedIn = false;
+int SelectedRowId = 0;
+QString SelectedOperatorCode;
+QString SlipSaveTime;
+QString PictureBmpFile;
+QString PictureJpgFile;
+
+void resetSessionVariables()
+{
+    CurrentOperatorCode.clear();
+    CurrentOperatorName.clear();
+    CurrentOperatorRights = QStringLiteral("所有|");
+    LoggedIn = false;
+    SelectedRowId = 0;
+    SelectedOperatorCode.clear();
+    SlipSaveTime.clear();
+    PictureBmpFile.clear();
+    PictureJpgFile.clear();
+}
+
+namespace {
+// Both programs write the same file at once; a writer waits this long for the other.
+constexpr int BusyTimeoutMs = 10000;
+} // namespace
+
+TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DemoDM"));
+    qcx = add("qcx");
+    qin = add("qin");
+    qup = add("qup");
+    qdel = add("qdel");
+    qsum = add("qsum");
+    qlsh = add("qlsh");
+    qdckh = add("qdckh");
+    qdcsp = add("qdcsp");
+    qdcbz = add("qdcbz");
+    qzy = add("qzy");
+    qzg = add("qzg");
+    qwcx = add("qwcx");
+    qpdcx = add("qpdcx");
+    qkh2 = add("qkh2");
+    qsp = add("qsp");
+    qfk = add("qfk");
+    qbzcx = add("qbzcx");
+    qzhcx = add("qzhcx");
+    qsplsb = add("qsplsb");
+    qyycx = add("qyycx");
+    qyyup = add("qyyup");
+    if (!DemoDM)
+        DemoDM = this;
+}
+
+TDemoDM::~TDemoDM()
+{
+    Disconnect();
+    for (Query *q : std::as_const(m_queries))
+        delete q;
+    m_queries.clear();
+    if (QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
+        QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
+    if (DemoDM == this)
+        DemoDM = nullptr;
+}
+
+Query *TDemoDM::add(const char *name)
+{
+    auto *q = new Query(QString::fromLatin1(ConnectionName), QString::fromLatin1(name));
+    m_queries.insert(q->objectName(), q);
+    return q;
+}
+
+Query *TDemoDM::query(const QString &name) const
+{
+    Query *q = m_queries.value(name);
+    if (!q)
+        throw DbError(QStringLiteral("没有查询 ") + name);
+    return q;
+}
+
+QString TDemoDM::databasePath() { return ProgramFolder::path() + QString::fromLatin1(DatabaseFileName); }
+
+bool TDemoDM::Connect()
+{
+    Disconnect();
+    const QString path = databasePath();
+    // Never create the file: a missing database is an error, not an empty one.
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString name = QString::fromLatin1(ConnectionName);
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open())
+        return false;
+    QSqlQuery check(db);
+    // A file that is not a database of this system fails here.
+    const bool ok = check.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs)) &&
+                    check.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                    check.exec(QStringLiteral("select count(*) from x_yyb"));
+    check.finish();
+    if (!ok) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+void TDemoDM::Disconnect()
+{
+    for (Query *q : std::as_const(m_queries))
+        q->close();
+    const QString name = QString::fromLatin1(ConnectionName);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+bool TDemoDM::isConnected() const
+{
+    const QString name = QString::fromLatin1(ConnectionName);
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}

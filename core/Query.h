@@ -1,0 +1,86 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "platform/Errors.h"
+
+// A failing statement; its text is the database's own message.
+class DbError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// One reusable statement of the data module: close it, replace its text,
+// set named parameters, then open (rows are fetched whole and kept) or
+// execute. An open query is the model that grids show, with a current row.
+class Query : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    Query(const QString &connectionName, const QString &name, QObject *parent = nullptr);
+
+    void close();
+    // Replaces the statement text and forgets the parameters.
+    void setSql(const QString &sql);
+    // Appends a piece to the statement text.
+    void addSql(const QString &piece);
+    QString sql() const { return m_sql; }
+    // Binds :name. Dates and times go through DbValues first.
+    void setParam(const QString &name, const QVariant &value);
+
+    // Runs a select and keeps its rows; the first row becomes current. Throws DbError.
+    void open();
+    // Runs any other statement; returns the number of rows changed. Throws DbError.
+    int execSql();
+    // Closes and opens again with the same text and parameters.
+    void reopen();
+
+    bool isOpen() const { return m_open; }
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    // Current row, -1 when there is none.
+    int recNo() const { return m_current; }
+    void setRecNo(int row);
+    void first();
+    void next();
+    // True once next() has passed the last row, or when there are no rows.
+    bool eof() const { return m_eof; }
+    // Makes the first row whose field equals value current; false if none.
+    bool locate(const QString &fieldName, const QVariant &value);
+
+    QStringList fieldNames() const { return m_fields; }
+    bool hasField(const QString &fieldName) const;
+    // The field of the current row; an invalid QVariant when there is no row.
+    QVariant field(const QString &fieldName) const;
+    QString fieldText(const QString &fieldName) const { return field(fieldName).toString(); }
+    QVariant value(int row, const QString &fieldName) const;
+    // The declared kind of a column as the database reports it.
+    QMetaType fieldType(const QString &fieldName) const;
+
+    // Model
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    QSqlDatabase database() const;
+    void moveTo(int row);
+    qsizetype columnOf(const QString &fieldName) const;
+
+    QString m_connectionName;
+    QString m_sql;
+    QVector<QPair<QString, QVariant>> m_params;
+    QStringList m_fields;
+    QVector<QMetaType> m_types;
+    QVector<QVector<QVariant>> m_rows;
+    bool m_open = false;
+    bool m_eof = true;
+    int m_current = -1;
+};
