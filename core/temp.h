@@ -30,3 +30,12 @@ protected:
 
 // Pieces of the text between the separators; a trailing separator gives a last empty piece.
 QStringList SplitText(const QString &text, QChar separator);
+
+// Document numbers: the highest stored number of today plus one. Stored
+// values whose sequence is not a whole number are passed over.
+// Queue number of today's slips: "001", "002", ... at least three digits.
+QString NextDailySlipNumber();
+// Slip number: today as "YYYYmmdd" and a six-digit sequence.
+QString NextDatedNumber();
+// Receipt number: "HK" + yymmdd + "001" + a five-digit sequence.
+QString NextReceiptNumber();

@@ -1,0 +1,458 @@
+#include "core/MainWindow.h"
+
+#include "core/DataMod.h"
+#include "core/DbValues.h"
+#include "core/Global.h"
+#include "core/SettingsTab.h"
+#include "platform/Clock.h"
+#include "platform/DateFormats.h"
+#include "platform/Errors.h"
+#include "platform/FolderOpener.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SpeechEngine.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TFormmain *Formmain = nullptr;
+
+namespace {
+const QString AnnouncerCaption = QStringLiteral("语音播报软件,请不要关闭此软件！");
+} // namespace
+
+TFormmain::TFormmain(ProgramKind kind, QWidget *parent) : QMainWindow(parent), m_kind(kind)
+{
+    setupUi(this);
+    if (!Formmain)
+        Formmain = this;
+    tyy = new QTimer(this);
+    tyy->setObjectName(QStringLiteral("tyy"));
+    tyy->setInterval(300);
+    tyy->setSingleShot(true);
+    buildMenus();
+    bindFunctionKeys();
+    applyProgramLook();
+    connect(pg1, &QTabWidget::currentChanged, this, [this] {
+        if (!m_pageChangeFromCode)
+            runGuarded([this] { pg1Change(); });
+    });
+    connect(SpeedButton2, &QAbstractButton::clicked, this, [this] { runGuarded([this] { SpeedButton2Click(); }); });
+    FormCreate();
+}
+
+TFormmain::~TFormmain()
+{
+    if (Formmain == this)
+        Formmain = nullptr;
+}
+
+void TFormmain::buildMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({N1, N2, N3, N4, N5});
+    QAction *separator = PopupMenu1->addSeparator();
+    separator->setObjectName(QStringLiteral("N6"));
+    PopupMenu1->addActions({N7, N8, N9});
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const bool anyShown = std::any_of(PopupMenu1->actions().cbegin(), PopupMenu1->actions().cend(),
+                                          [](QAction *a) { return a->isVisible() && !a->isSeparator(); });
+        if (anyShown)
+            PopupMenu1->popup(mapToGlobal(pos));
+    });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(N10);
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    PopupMenu3->addAction(MenuItem4);
+    popdel = new QMenu(this);
+    popdel->setObjectName(QStringLiteral("popdel"));
+    popdel->addAction(MenuItem1);
+    popdel->addSeparator();
+    popdel->addAction(MenuItem3);
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    pm1->addActions({R1, X1, X2});
+
+    for (auto [grid, menu] : {std::pair{DBGrid13, PopupMenu2}, std::pair{DBGrid12, PopupMenu3}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint &pos) {
+            if (menu->actions().constFirst()->isVisible())
+                menu->popup(grid->viewport()->mapToGlobal(pos));
+        });
+    }
+}
+
+void TFormmain::bindFunctionKeys()
+{
+    // The keys work on every page and with any focus, also while their menu
+    // item is hidden, so each key has its own shortcut on the window.
+    for (QAction *action : {N2, N3, N4, N5, N7, N8, N9}) {
+        auto *key = new QShortcut(action->shortcut(), this);
+        key->setContext(Qt::WindowShortcut);
+        key->setObjectName(QStringLiteral("key_") + action->objectName());
+        connect(key, &QShortcut::activated, action, &QAction::trigger);
+        connect(key, &QShortcut::activatedAmbiguously, action, &QAction::trigger);
+        action->setShortcut(QKeySequence());
+        action->setShortcutVisibleInContextMenu(true);
+        action->setText(action->text() + QLatin1Char('\t') + key->key().toString());
+    }
+}
+
+void TFormmain::applyProgramLook()
+{
+    QFont windowFont(QStringLiteral("宋体"));
+    windowFont.setPixelSize(14);
+    setFont(windowFont);
+
+    const bool announcer = isAnnouncer();
+    for (QAction *a : {N1, N2, N3, N4, N5, N8})
+        a->setVisible(false);
+    for (QAction *a : {N7, N9, N10, MenuItem4})
+        a->setVisible(!announcer);
+
+    struct PageShown {
+        QWidget *page;
+        bool announcer;
+        bool desk;
+    };
+    const PageShown pages[] = {
+        {TabSheet1, false, true},  {TabSheet2, false, false}, {TabSheet3, false, false},
+        {TabSheet6, false, false}, {TabSheet7, false, false}, {TabSheet9, false, true},
+        {TabSheet8, true, false},  {TabSheet4, false, true},  {TabSheet5, false, true},
+    };
+    m_pageChangeFromCode = true;
+    for (const PageShown &p : pages)
+        pg1->setTabVisible(pg1->indexOf(p.page), announcer ? p.announcer : p.desk);
+    PageControl2->setTabVisible(PageControl2->indexOf(TabSheet22), false);
+    pg1->setCurrentWidget(announcer ? TabSheet8 : TabSheet1);
+    m_pageChangeFromCode = false;
+
+    // Shown only where the desk keeps its suffix.
+    for (QWidget *w : std::initializer_list<QWidget *>{Label69, Edit41, BitBtn59})
+        w->setVisible(!announcer);
+
+    if (announcer) {
+        setWindowTitle(AnnouncerCaption);
+        resize(850, 451);
+    } else {
+        setWindowTitle(TFormmain::DeskTitle);
+        resize(882, 639);
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    DBGrid13->setColumns({{QString(), KqrGrid::RowNumberTitle, 57},
+                          {QStringLiteral("xm"), QStringLiteral("姓名"), 162},
+                          {QStringLiteral("sj"), QStringLiteral("登记时间"), 231}});
+    DBGrid12->setColumns({{QString(), KqrGrid::RowNumberTitle, 57},
+                          {QStringLiteral("pdhm"), QStringLiteral("姓名"), 322},
+                          {QStringLiteral("sj"), QStringLiteral("呼叫时间"), 301}});
+    DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名"), 120},
+                         {QStringLiteral("py"), QStringLiteral("编号"), 120},
+                         {QStringLiteral("bz"), QStringLiteral("类型"), 120}});
+}
+
+void TFormmain::showPage(QWidget *page)
+{
+    m_pageChangeFromCode = true;
+    pg1->setCurrentWidget(page);
+    m_pageChangeFromCode = false;
+}
+
+void TFormmain::FormCreate()
+{
+    try {
+        SetDateTimeFormats();
+    } catch (...) {
+    }
+    if (isAnnouncer()) {
+        TNIcon1 = new QSystemTrayIcon(this);
+        TNIcon1->setObjectName(QStringLiteral("TNIcon1"));
+        TNIcon1->setIcon(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_MediaVolume)
+                                                             : QApplication::windowIcon());
+        TNIcon1->setToolTip(QStringLiteral("语音播放系统(打开功放或喇叭系统有叫号信息语音播放功能)"));
+        TNIcon1->setContextMenu(pm1);
+        TNIcon1->setVisible(true);
+        listenForRunningNotice();
+    }
+    fillVoiceList();
+}
+
+void TFormmain::fillVoiceList()
+{
+    try {
+        ComboBox9->clear();
+        ComboBox9->addItems(speechEngine().voiceDescriptions());
+    } catch (...) {
+        // A machine without speech starts with an empty list.
+    }
+}
+
+void TFormmain::SetDateTimeFormats() { DateFormats::apply(); }
+
+void TFormmain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    runGuarded([this] { FormShow(); });
+}
+
+bool TFormmain::connectOrEnd()
+{
+    if (DemoDM->Connect()) {
+        bindGrids();
+        return true;
+    }
+    showMessage(QStringLiteral("data error"));
+    endProgram();
+    return false;
+}
+
+void TFormmain::bindGrids()
+{
+    const std::pair<KqrGrid *, Query *> bindings[] = {
+        {DBGrid13, DemoDM->qwcx}, {DBGrid12, DemoDM->qpdcx}, {DBGrid7, DemoDM->qzg},
+        {DBGrid1, DemoDM->qsplsb}, {DBGrid5, DemoDM->qkh2},  {DBGrid6, DemoDM->qsp},
+        {DBGrid10, DemoDM->qfk},   {DBGrid11, DemoDM->qbzcx}, {DBGridEh1, DemoDM->qzhcx},
+    };
+    for (const auto &[grid, query] : bindings)
+        if (grid->query() != query)
+            grid->setQuery(query);
+}
+
+void TFormmain::endProgram()
+{
+    m_programEnded = true;
+    if (tyy)
+        tyy->stop();
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
+}
+
+void TFormmain::FormShow()
+{
+    Memo2->clear();
+    LoggedIn = true;
+    if (!connectOrEnd())
+        return;
+    BitBtn9->click();
+    presetQueryScreens();
+    ComboBox2->setEditText(CurrentOperatorName);
+    fillTableNumbers();
+    openWaitingList();
+    openSlipLines();
+    Query *q = DemoDM->qyyup;
+    q->close();
+    q->setSql(QStringLiteral("delete from x_yyb where drq<> :t0 and bz= :bz "));
+    q->setParam(QStringLiteral("t0"), Clock::today());
+    q->setParam(QStringLiteral("bz"), QStringLiteral("Y"));
+    q->execSql();
+    loadSettingsIntoControls(true);
+    GlobalSettings->SaveSettings();
+    tyy->start();
+}
+
+void TFormmain::presetQueryScreens()
+{
+    const QDate today = Clock::today();
+    auto dayText = [](const QDate &d) { return DateFormats::formatDate(d); };
+    Edit14->setText(dayText(today.addDays(-30)));
+    Edit15->setText(dayText(today));
+    Edit11->clear();
+    Edit12->clear();
+    Edit13->clear();
+    Edit19->setText(dayText(today.addDays(-30)));
+    Edit20->setText(dayText(today));
+    Edit34->setText(dayText(today.addDays(-30)));
+    Edit35->setText(dayText(today));
+    Edit71->setText(dayText(QDate(today.year(), today.month(), 1)));
+    Edit72->setText(dayText(QDate(today.year(), today.month(), today.daysInMonth())));
+    Edit42->clear();
+    Edit43->setText(dayText(today));
+    Edit44->setText(dayText(today));
+    Edit17->clear();
+    Edit16->clear();
+}
+
+void TFormmain::fillTableNumbers()
+{
+    cbzh->clear();
+    Query *q = DemoDM->qcx;
+    q->close();
+    q->setSql(QStringLiteral("select * from x_zbhb order by zbh "));
+    q->open();
+    for (q->first(); !q->eof(); q->next())
+        cbzh->addItem(q->fieldText(QStringLiteral("zbh")));
+}
+
+void TFormmain::openWaitingList()
+{
+    Query *q = DemoDM->qwcx;
+    q->close();
+    q->setSql(QStringLiteral("select * from x_waitb where drq= :drq and zt= :zt order by sj "));
+    q->setParam(QStringLiteral("drq"), Clock::today());
+    q->setParam(QStringLiteral("zt"), QStringLiteral("否"));
+    q->open();
+}
+
+void TFormmain::openSlipLines()
+{
+    Query *q = DemoDM->qsplsb;
+    q->close();
+    q->setSql(QStringLiteral("select * from x_djmxlsb order by iid "));
+    q->open();
+}
+
+void TFormmain::selectComboItem(QComboBox *box, const QString &text)
+{
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(box->findText(text));
+}
+
+void TFormmain::loadSettingsIntoControls(bool withVoiceBoxes)
+{
+    TGlobal &settings = *GlobalSettings;
+    if (settings.VoiceRate.isEmpty())
+        settings.VoiceRate = QStringLiteral("-2");
+    bool isNumber = false;
+    const int rate = settings.VoiceRate.toInt(&isNumber);
+    if (!isNumber)
+        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(settings.VoiceRate));
+    spnedt_Width->setValue(rate);
+    if (settings.AutoBackupFolder.isEmpty())
+        settings.AutoBackupFolder = ProgramFolder::path() + QStringLiteral("backup");
+    if (settings.PrintPicture.isEmpty())
+        settings.PrintPicture = ProgramFolder::path() + QStringLiteral("logo.bmp");
+    Edit28->setText(settings.PrintPicture);
+    if (withVoiceBoxes) {
+        const QSignalBlocker block(ComboBox9);
+        ComboBox9->setEditText(settings.VoiceName);
+    }
+    Edit41->setText(settings.CallSuffix);
+    if (withVoiceBoxes)
+        selectComboItem(cbqz, settings.DoorbellBeforeCall);
+}
+
+void TFormmain::pg1Change()
+{
+    QWidget *page = pg1->currentWidget();
+    if (page == TabSheet9) {
+        BitBtn61->click();
+    } else if (page == TabSheet8) {
+        TGlobal &settings = *GlobalSettings;
+        {
+            const QSignalBlocker block(ComboBox9);
+            ComboBox9->setEditText(settings.VoiceName);
+        }
+        if (settings.VoiceRate.isEmpty())
+            settings.VoiceRate = QStringLiteral("-2");
+        spnedt_Width->setValue(settings.VoiceRate.toInt());
+        selectComboItem(cbqz, settings.DoorbellBeforeCall);
+        Edit41->setText(settings.CallSuffix);
+        DemoDM->qzhcx->close();
+        DemoDM->qzhcx->setSql(QStringLiteral("select * from x_zbhb order by zbh "));
+        DemoDM->qzhcx->open();
+    } else if (page == TabSheet7) {
+        BitBtn92->click();
+    } else if (page == TabSheet5) {
+        SettingsTab::load(*this);
+    } else if (page == TabSheet2) {
+        BitBtn14->click();
+    } else if (page == TabSheet4) {
+        const std::pair<Query *, const char *> lists[] = {
+            {DemoDM->qkh2, "select * from x_khmcb order by iid "},
+            {DemoDM->qsp, "select * from x_spmcb order by spmc,xhgg "},
+            {DemoDM->qzg, "select * from zgxxb  order by iid "},
+        };
+        for (const auto &[q, sql] : lists) {
+            q->close();
+            q->setSql(QString::fromLatin1(sql));
+            q->open();
+        }
+        SettingsTab::loadCompanySettings(*this);
+    }
+}
+
+void TFormmain::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        try {
+            FormClose();
+        } catch (...) {
+        }
+    }
+    if (TNIcon1)
+        TNIcon1->hide();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void TFormmain::FormClose()
+{
+    if (!DemoDM)
+        return;
+    DemoDM->qwcx->close();
+    DemoDM->qpdcx->close();
+    DemoDM->Disconnect();
+}
+
+void TFormmain::listenForRunningNotice()
+{
+    // One listener per program folder; a second announcer there cannot take the name.
+    m_noticeServer = new QLocalServer(this);
+    m_noticeServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_noticeServer->listen(runningNoticeServerName()))
+        return;
+    connect(m_noticeServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_noticeServer->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                const QByteArray message = socket->readAll().trimmed();
+                if (message == "0x1401")
+                    showAlreadyRunningNotice();
+                socket->disconnectFromServer();
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+QString TFormmain::runningNoticeServerName()
+{
+    const QByteArray folderKey =
+        QCryptographicHash::hash(ProgramFolder::path().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("kqr-announcer-") + QString::fromLatin1(folderKey);
+}
+
+void TFormmain::showAlreadyRunningNotice()
+{
+    prompts().message(QStringLiteral("信息"),
+                      QStringLiteral("程序\" nuvarapp_kqrvox \"已经运行了。"),
+                      Prompts::Icon::Information);
+    if (isMinimized())
+        showNormal();
+    else {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void TFormmain::SpeedButton2Click()
+{
+    openFolderInFileManager(ProgramFolder::path() + QStringLiteral("帮助说明"));
+}

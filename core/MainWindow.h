@@ -1,0 +1,93 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+
+#include "ui_main.h"
+
+class QLocalServer;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+// Which program runs the window.
+enum class ProgramKind { Announcer, Desk };
+
+// The main window shell both programs share: pages, menus, function keys,
+// creation, show and closing steps. Subsystem handler classes connect to its
+// named controls; the desk overrides the steps it does differently.
+class TFormmain : public QMainWindow, public Ui::TFormmain {
+    Q_OBJECT
+public:
+    static inline const QString DeskTitle = QStringLiteral("排队叫号取药系统");
+    static inline const QString AnnouncerTitle = QStringLiteral("语音播报软件");
+
+    explicit TFormmain(ProgramKind kind, QWidget *parent = nullptr);
+    ~TFormmain() override;
+
+    ProgramKind kind() const { return m_kind; }
+    bool isAnnouncer() const { return m_kind == ProgramKind::Announcer; }
+
+    // Menus and shell components.
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QMenu *PopupMenu3 = nullptr;
+    QMenu *popdel = nullptr;
+    QMenu *pm1 = nullptr;
+    QTimer *tyy = nullptr;
+    QSystemTrayIcon *TNIcon1 = nullptr; // announcer only
+
+    // Makes a page current from code: runs no page-switch loading.
+    void showPage(QWidget *page);
+    // True once a step ended the program (for example on "data error").
+    bool programEnded() const { return m_programEnded; }
+
+    // Steps, public so that tests and the desk can run them.
+    virtual void FormCreate();
+    virtual void FormShow();
+    virtual void FormClose();
+    virtual void pg1Change();
+    void SetDateTimeFormats();
+
+    // Show-step pieces the desk reuses.
+    void presetQueryScreens();
+    void fillTableNumbers();
+    void openWaitingList();
+    void openSlipLines();
+    // Loads the rate, backup folder, picture and suffix; the announcer also the voice box and door bell.
+    void loadSettingsIntoControls(bool withVoiceBoxes);
+    // Connects the database; on failure shows "data error" and ends the program.
+    bool connectOrEnd();
+    // Shows the data module's lists in their grids.
+    void bindGrids();
+    // Ends the program: the window closes and the event loop returns.
+    void endProgram();
+
+    // Notice for message 0x1401, sent as the text "0x1401" to the local
+    // server of that name by any process.
+    void showAlreadyRunningNotice();
+    static QString runningNoticeServerName();
+    // Fills ComboBox9 with the installed voices; errors leave it empty.
+    void fillVoiceList();
+    // Opens the help folder.
+    void SpeedButton2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void bindFunctionKeys();
+    void applyProgramLook();
+    void listenForRunningNotice();
+    void selectComboItem(QComboBox *box, const QString &text);
+
+    ProgramKind m_kind;
+    bool m_shown = false;
+    bool m_pageChangeFromCode = false;
+    bool m_programEnded = false;
+    bool m_closed = false;
+    QLocalServer *m_noticeServer = nullptr;
+};
+
+extern TFormmain *Formmain;
