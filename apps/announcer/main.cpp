@@ -1,3 +1,4 @@
+#include "calling/CallingHandlers.h"
 #include "core/MainWindow.h"
 #include "core/ProgramRun.h"
 
@@ -6,5 +7,6 @@ int main(int argc, char **argv)
     ProgramParts parts;
     parts.applicationTitle = TFormmain::AnnouncerTitle;
     parts.createMainWindow = [] { return new TFormmain(ProgramKind::Announcer); };
+    parts.installHandlers = installAnnouncerHandlers;
     return runProgram(argc, argv, parts);
 }

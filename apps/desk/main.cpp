@@ -1,3 +1,4 @@
+#include "desk/DeskHandlers.h"
 #include "core/MainWindow.h"
 #include "core/ProgramRun.h"
 
@@ -6,5 +7,6 @@ int main(int argc, char **argv)
     ProgramParts parts;
     parts.applicationTitle = TFormmain::DeskTitle;
     parts.createMainWindow = [] { return new TFormmain(ProgramKind::Desk); };
+    parts.installHandlers = installDeskHandlers;
     return runProgram(argc, argv, parts);
 }
