@@ -1,0 +1,80 @@
+#include "support/TestDatabase.h"
+
+#include "db/DatabaseMaker.h"
+#include "platform/PasswordHash.h"
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+void createTestDatabase(const QString &path)
+{
+    PasswordHash::setFastForTests(true);
+    DatabaseMaker::create(path, DatabaseMaker::DefaultAdminPassword);
+}
+
+namespace {
+
+void prepare(Query &query, const QString &sql, const QVariantMap &params)
+{
+    query.setSql(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.setParam(it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key(), it.value());
+}
+
+void reportFailure(const QString &sql, const DbError &error)
+{
+    QTest::qFail(qPrintable(QStringLiteral("%1: %2").arg(sql, error.text())), __FILE__, __LINE__);
+}
+
+} // namespace
+
+TestDataModule::TestDataModule(const QString &programName) : m_folder(programName)
+{
+    static int made = 0;
+    resetSessionVariables();
+    createTestDatabase(TDemoDM::databasePath());
+    m_dm = std::make_unique<TDemoDM>();
+    QTest::qVerify(m_dm->Connect(), "dm()->Connect()", "the data module does not accept the new database", __FILE__,
+                   __LINE__);
+
+    m_connection = QStringLiteral("testfixture%1").arg(++made);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(TDemoDM::databasePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    QTest::qVerify(db.open(), "db.open()", "the fixture's own connection does not open", __FILE__, __LINE__);
+}
+
+TestDataModule::~TestDataModule()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_dm.reset();
+}
+
+QVariant TestDataModule::scalar(const QString &sql, const QVariantMap &params)
+{
+    Query query(m_connection, QStringLiteral("fixture"));
+    prepare(query, sql, params);
+    try {
+        query.open();
+    } catch (const DbError &error) {
+        reportFailure(sql, error);
+        return QVariant();
+    }
+    return query.isEmpty() ? QVariant() : query.value(0, query.fieldNames().first());
+}
+
+int TestDataModule::exec(const QString &sql, const QVariantMap &params)
+{
+    Query query(m_connection, QStringLiteral("fixture"));
+    prepare(query, sql, params);
+    try {
+        return query.execSql();
+    } catch (const DbError &error) {
+        reportFailure(sql, error);
+        return -1;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "core/DataMod.h"
+#include "support/TempProgramFolder.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+// A new database file at path, with the shipped administrator and password,
+// hashed at the lowest cost.
+void createTestDatabase(const QString &path);
+
+// A program folder with a new kqrDemo.mdb and a connected data module.
+// scalar() and exec() run on a connection of their own; a failing statement
+// fails the running test.
+class TestDataModule {
+public:
+    explicit TestDataModule(const QString &programName = QStringLiteral("Vocamo"));
+    ~TestDataModule();
+
+    TestDataModule(const TestDataModule &) = delete;
+    TestDataModule &operator=(const TestDataModule &) = delete;
+
+    // The program folder, ending with "/".
+    QString folder() const { return m_folder.path(); }
+    TDemoDM *dm() { return m_dm.get(); }
+
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // Rows changed, -1 when the statement fails.
+    int exec(const QString &sql, const QVariantMap &params = {});
+
+private:
+    TempProgramFolder m_folder;
+    std::unique_ptr<TDemoDM> m_dm;
+    QString m_connection;
+};

@@ -1,0 +1,480 @@
+#include "core/DataMod.h"
+#include "db/DatabaseMaker.h"
+#include "platform/PasswordHash.h"
+#include "support/TempProgramFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// One table of the catalogue: its columns in order, "name" or "name TYPE".
+// An unmarked column is TEXT, or untyped in the print tables.
+struct CatalogueTable {
+    const char *name;
+    const char *columns;
+};
+
+const char *const SlipLineColumns = "iid INTEGER, djh, khmc, khzjh, khdh, khdz, drq DATE, jsr, spmc, spzjh, xhgg, dw, "
+                                    "dj REAL, sl REAL, je REAL, bz, ywy, zkhje REAL, zhdj REAL, sgdh, skfs, zbh, sj, zdjh";
+const char *const StatementSummaryColumns = "iid INTEGER, khbh, khmc, lxr, lxdh, czhm, ksrq DATE, jsrq DATE, "
+                                            "sqje REAL, bqxsje REAL, bqfkje REAL, bqjyje REAL, dzrq DATE, zdr, zdjh, bzsm";
+
+const CatalogueTable Catalogue[] = {
+    {"x_yyb", "iid INTEGER, nr, bz, drq DATE"},
+    {"x_waitb", "iid INTEGER, xm, drq DATE, sj DATETIME, zt"},
+    {"x_pdhmb", "iid INTEGER, pdhm, sj DATETIME, drq DATE"},
+    {"zgxxb", "iid INTEGER, py, zgxm, bz, mm, qxmc"},
+    {"x_djmxlsb", SlipLineColumns},
+    {"x_djmxb", SlipLineColumns},
+    {"x_djhzb", "iid INTEGER, djh, khmc, khzjh, khdh, khdz, drq DATE, jsr, zsl REAL, zje REAL, ywy, zkhje REAL, skfs, "
+                "sgdh, bzsm, ssje REAL, zlje REAL, zbh"},
+    {"x_khmcb", "iid INTEGER, khmc, khdh, khdz, pyzjh"},
+    {"x_spmcb", "iid INTEGER, spmc, xhgg, dw, dj REAL, pyzjh"},
+    {"x_khdjb", "khmc, spmc, xhgg, xsdj REAL"},
+    {"x_skfsb", "iid INTEGER, skfs"},
+    {"x_bzsmb", "iid INTEGER, bzsm, pyzjh"},
+    {"x_zbhb", "iid INTEGER, zbh"},
+    {"x_zyb", "iid INTEGER, zymc"},
+    {"x_hkb", "iid INTEGER, zddh, sddh, qkdh, zy, hkje REAL, djrq DATE, czy, lxdh, khmc, bz"},
+    {"x_cwmxb", "iid INTEGER, khbh, khmc, drq DATE, strdrq, djh, spmc, xhgg, dw, sl REAL, dj REAL, je REAL, "
+                "yfkje REAL, qkje REAL, bzsm, ksrq DATE, jsrq DATE, pxdrq DATE, zdjh"},
+    {"x_cwmxb_bak", "iid INTEGER, khbh, khmc, drq DATE, strdrq, djh, spmc, xhgg, dw, sl REAL, dj REAL, je REAL, "
+                    "yfkje REAL, qkje REAL, bzsm, ksrq DATE, jsrq DATE, zdjh"},
+    {"x_cwhzb", StatementSummaryColumns},
+    {"x_cwhzb_bak", StatementSummaryColumns},
+    {"tb_khb", "ddbh, khbh, khmc, khdh, khdz, pyzjh, lxr, lxdh, ywy, ddsl, ddje, drq, czy, bzsm, htbh, ddzt, zdjh, "
+               "jedx, gsmc, gsdh, gsdz, jsr, djh, zje, zsl, sgdh, zkhje, skje, zlje, skfs, zjs INTEGER, zbh, tp BLOB"},
+    {"tb_mxb", "strdrq, ddbh, khbh, khmc, spmc, xhgg, dw, ddsl, dj, ddje, drq, bzsm, zdjh, ixh INTEGER, yfkje, qkje, "
+               "djh, khzjh, khdh, khdz, jsr, spzjh, sl, je, jedx, bz, zkhje, skfs, zhdj"},
+};
+
+bool isPrintTable(const QString &table) { return table.startsWith(QLatin1String("tb_")); }
+
+// "name TYPE" for every column, the default type filled in.
+QStringList expectedColumns(const CatalogueTable &table)
+{
+    QStringList columns;
+    for (const QString &item : QString::fromLatin1(table.columns).split(QLatin1Char(','))) {
+        const QString column = item.trimmed();
+        if (column.contains(QLatin1Char(' ')))
+            columns << column;
+        else
+            columns << (isPrintTable(QString::fromLatin1(table.name)) ? column + QLatin1Char(' ')
+                                                                        : column + QLatin1String(" TEXT"));
+    }
+    return columns;
+}
+
+// Runs one statement on its own connection to a file; false when it fails.
+bool execOnFile(const QString &path, const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rawfile"));
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rawfile"));
+    return ok;
+}
+
+QString makedbToolPath() { return QStringLiteral(KQR_BINARY_DIR "/db/kqr_makedb"); }
+
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PasswordHash::setFastForTests(true); }
+
+    void everyCatalogueTableHasItsColumnsInOrder_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        for (const CatalogueTable &table : Catalogue)
+            QTest::newRow(table.name) << QString::fromLatin1(table.name) << expectedColumns(table);
+    }
+
+    void everyCatalogueTableHasItsColumnsInOrder()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        TestDataModule db;
+        Query *info = db.dm()->qcx;
+        info->setSql(QStringLiteral("select name, type from pragma_table_info(:t) order by cid"));
+        info->setParam(QStringLiteral("t"), table);
+        info->open();
+        QStringList actual;
+        for (; !info->eof(); info->next())
+            actual << info->fieldText(QStringLiteral("name")) + QLatin1Char(' ') + info->fieldText(QStringLiteral("type"));
+        QCOMPARE(actual, columns);
+    }
+
+    void noTableBeyondTheCatalogue()
+    {
+        TestDataModule db;
+        QStringList expected;
+        for (const CatalogueTable &table : Catalogue)
+            expected << QString::fromLatin1(table.name);
+        expected.sort();
+        const QString actual = db.scalar(QStringLiteral(
+            "select group_concat(name, ',') from (select name from sqlite_master where type='table' "
+            "and name not like 'sqlite%' order by name)")).toString();
+        QCOMPARE(actual, expected.join(QLatin1Char(',')));
+    }
+
+    void connectWorksOnTheMadeFileInWalMode()
+    {
+        TestDataModule db;
+        QVERIFY(db.dm()->isConnected());
+        Query *q = db.dm()->qcx;
+        q->setSql(QStringLiteral("pragma journal_mode"));
+        q->open();
+        QCOMPARE(q->field(QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_yyb")).toInt(), 0);
+    }
+
+    void connectRefusesWhatIsNotOurDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("SQLite file without our tables") << "foreign";
+        QTest::newRow("a folder of that name") << "folder";
+    }
+
+    void connectRefusesWhatIsNotOurDatabase()
+    {
+        QFETCH(QString, kind);
+        TempProgramFolder folder;
+        const QString path = TDemoDM::databasePath();
+        QFile file(path);
+        if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("garbage"))
+                file.write(QByteArray("these bytes are not a database; ").repeated(200));
+            file.close();
+        } else if (kind == QLatin1String("foreign")) {
+            QVERIFY(execOnFile(path, QStringLiteral("create table other(a)")));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        }
+
+        TDemoDM dm;
+        QVERIFY(!dm.Connect());
+        QVERIFY(!dm.isConnected());
+        if (kind == QLatin1String("missing"))
+            QVERIFY2(!QFile::exists(path), "Connect must not create the database file");
+    }
+
+    void makerSetsUpTheAdministrator()
+    {
+        TestDataModule db;
+        Query *q = db.dm()->qzg;
+        q->setSql(QStringLiteral("select * from zgxxb order by iid"));
+        q->open();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->fieldText(QStringLiteral("py")), QStringLiteral("861"));
+        QCOMPARE(q->fieldText(QStringLiteral("zgxm")), QStringLiteral("管理员"));
+        QCOMPARE(q->fieldText(QStringLiteral("bz")), QStringLiteral("管理员"));
+        QCOMPARE(q->fieldText(QStringLiteral("qxmc")), QStringLiteral("所有|"));
+        const QString stored = q->fieldText(QStringLiteral("mm"));
+        QVERIFY(stored != DatabaseMaker::DefaultAdminPassword);
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("1")));
+        QVERIFY(!PasswordHash::verify(stored, QStringLiteral("2")));
+    }
+
+    void makerRefusesToOverwrite()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("kqrDemo.mdb"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(AppError, createTestDatabase(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious"));
+    }
+
+    void makerLeavesNoFileWhenItFails()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("no such folder/kqrDemo.mdb"));
+        QVERIFY_THROWS_EXCEPTION(AppError, createTestDatabase(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void makedbTool()
+    {
+        if (!QFile::exists(makedbToolPath()))
+            QSKIP("kqr_makedb is not built");
+        TempProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("kqrDemo.mdb"));
+        auto run = [](const QStringList &args, QByteArray *errors) {
+            QProcess tool;
+            tool.start(makedbToolPath(), args);
+            tool.waitForFinished(60000);
+            *errors = tool.readAllStandardError();
+            return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        };
+        QByteArray errors;
+        QCOMPARE(run({path}, &errors), 0);
+        QVERIFY(errors.isEmpty());
+        TDemoDM dm;
+        QVERIFY(dm.Connect());
+        dm.Disconnect();
+
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QCOMPARE(run({path}, &errors), 1);
+        QVERIFY2(errors.contains("not overwritten"), errors.constData());
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+
+        QCOMPARE(run({}, &errors), 1);
+        QVERIFY(errors.contains("usage"));
+    }
+
+    void iidIsNeverReused()
+    {
+        TestDataModule db;
+        const QString insert = QStringLiteral("insert into x_waitb(xm) values(:xm)");
+        for (const char *name : {"a", "b", "c"})
+            QCOMPARE(db.exec(insert, {{"xm", QString::fromLatin1(name)}}), 1);
+        QCOMPARE(db.exec(QStringLiteral("delete from x_waitb where iid=3")), 1);
+        db.exec(insert, {{"xm", "d"}});
+        QCOMPARE(db.scalar(QStringLiteral("select iid from x_waitb where xm='d'")).toInt(), 4);
+        QCOMPARE(db.exec(QStringLiteral("delete from x_waitb")), 3);
+        db.exec(insert, {{"xm", "e"}});
+        QCOMPARE(db.scalar(QStringLiteral("select iid from x_waitb where xm='e'")).toInt(), 5);
+    }
+
+    void copiedSlipLinesKeepTheirIds()
+    {
+        TestDataModule db;
+        db.exec(QStringLiteral("insert into x_djmxlsb(djh,spmc,sl) values('001','A',1)"));
+        db.exec(QStringLiteral("insert into x_djmxlsb(iid,djh,spmc,sl) values(1000,'001','B',2)"));
+        db.exec(QStringLiteral("insert into x_djmxlsb(djh,spmc,sl) values('001','C',3)"));
+        Query *q = db.dm()->qin;
+        q->setSql(QStringLiteral("insert into x_djmxb select * from x_djmxlsb "));
+        QCOMPARE(q->execSql(), 3);
+        const QString ids = QStringLiteral("select group_concat(iid || spmc, ',') from (select iid, spmc from %1 "
+                                           "order by iid)");
+        QCOMPARE(db.scalar(ids.arg(QLatin1String("x_djmxb"))).toString(), QStringLiteral("1A,1000B,1001C"));
+
+        db.exec(QStringLiteral("delete from x_djmxlsb"));
+        q->setSql(QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh "));
+        q->setParam(QStringLiteral("djh"), QStringLiteral("001"));
+        QCOMPARE(q->execSql(), 3);
+        QCOMPARE(db.scalar(ids.arg(QLatin1String("x_djmxlsb"))).toString(), QStringLiteral("1A,1000B,1001C"));
+
+        // New scratch lines start above every id that ever entered the table.
+        db.exec(QStringLiteral("delete from x_djmxlsb"));
+        db.exec(QStringLiteral("insert into x_djmxlsb(djh) values('002')"));
+        QCOMPARE(db.scalar(QStringLiteral("select iid from x_djmxlsb")).toInt(), 1002);
+    }
+
+    void textColumnsHoldEmptyTextInsteadOfNull()
+    {
+        TestDataModule db;
+        // Omitted text, bound Null and a null QString all read as ''; an omitted number stays Null.
+        db.exec(QStringLiteral("insert into x_spmcb(spmc) values(:spmc)"), {{"spmc", "omitted"}});
+        db.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw) values(:spmc,:xhgg,:dw)"),
+                {{"spmc", "bound"}, {"xhgg", QVariant()}, {"dw", QString()}});
+        for (const char *name : {"omitted", "bound"}) {
+            const QVariantMap which{{"spmc", QString::fromLatin1(name)}};
+            QCOMPARE(db.scalar(QStringLiteral("select typeof(xhgg) || typeof(dw) || typeof(pyzjh) from x_spmcb "
+                                              "where spmc=:spmc"),
+                               which)
+                         .toString(),
+                     QStringLiteral("texttexttext"));
+            QCOMPARE(db.scalar(QStringLiteral("select typeof(dj) from x_spmcb where spmc=:spmc"), which).toString(),
+                     QStringLiteral("null"));
+        }
+        QCOMPARE(db.exec(QStringLiteral("update x_spmcb set dw=:dw"), {{"dw", QVariant()}}), 2);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_spmcb where dw=''")).toInt(), 2);
+    }
+
+    void namesAndCodesCompareWithoutCase_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("lookup");
+        QTest::newRow("operator code") << "insert into zgxxb(py) values('abc')"
+                                       << "select count(*) from zgxxb where py='ABC'";
+        QTest::newRow("customer name") << "insert into x_khmcb(khmc) values('Zhang Wei')"
+                                       << "select count(*) from x_khmcb where khmc='ZHANG wei'";
+        QTest::newRow("goods code prefix") << "insert into x_spmcb(spmc,pyzjh) values('阿莫西林','amxl')"
+                                           << "select count(*) from x_spmcb where pyzjh like 'AM%'";
+        QTest::newRow("remembered price key") << "insert into x_khdjb(khmc,spmc,xhgg,xsdj) values('a','b','c',1)"
+                                              << "select count(*) from x_khdjb where khmc='A' and spmc='B' and xhgg='C'";
+    }
+
+    void namesAndCodesCompareWithoutCase()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, lookup);
+        TestDataModule db;
+        QCOMPARE(db.exec(insert), 1);
+        QCOMPARE(db.scalar(lookup).toInt(), 1);
+    }
+
+    void storedValuesKeepTheirKind_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("storedType");
+        QTest::addColumn<QString>("storedText");
+        QTest::newRow("print header text number") << "tb_khb" << "ddsl" << QVariant("12.50") << "text" << "12.50";
+        QTest::newRow("print header real number") << "tb_khb" << "ddsl" << QVariant(12.5) << "real" << "12.5";
+        QTest::newRow("print header slip number") << "tb_khb" << "djh" << QVariant("001") << "text" << "001";
+        QTest::newRow("print header page count") << "tb_khb" << "zjs" << QVariant(3) << "integer" << "3";
+        QTest::newRow("print line price as text") << "tb_mxb" << "dj" << QVariant("8.00") << "text" << "8.00";
+        QTest::newRow("print line amount") << "tb_mxb" << "ddje" << QVariant(-3.25) << "real" << "-3.25";
+        QTest::newRow("print line date") << "tb_mxb" << "drq" << QVariant(QDate(2024, 3, 9)) << "text"
+                                         << "2024-03-09";
+        QTest::newRow("print line number") << "tb_mxb" << "ixh" << QVariant(7) << "integer" << "7";
+        QTest::newRow("slip number text") << "x_djhzb" << "djh" << QVariant("001") << "text" << "001";
+        QTest::newRow("queue number text") << "x_djhzb" << "sgdh" << QVariant("20240309000001") << "text"
+                                           << "20240309000001";
+        QTest::newRow("amount") << "x_djhzb" << "zje" << QVariant(10) << "real" << "10.0";
+        QTest::newRow("day") << "x_djhzb" << "drq" << QVariant(QDate(2024, 12, 31)) << "text" << "2024-12-31";
+        QTest::newRow("time stamp") << "x_waitb" << "sj" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)))
+                                    << "text" << "2024-01-02 03:04:05";
+    }
+
+    void storedValuesKeepTheirKind()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, storedType);
+        QFETCH(QString, storedText);
+        TestDataModule db;
+        Query *q = db.dm()->qin;
+        q->setSql(QStringLiteral("insert into %1(%2) values(:v)").arg(table, column));
+        q->setParam(QStringLiteral("v"), value);
+        QCOMPARE(q->execSql(), 1);
+        const QString read = QStringLiteral("select typeof(%1) || '|' || %1 from %2").arg(column, table);
+        QCOMPARE(db.scalar(read).toString(), storedType + QLatin1Char('|') + storedText);
+    }
+
+    void passwordHash_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        const QString one = PasswordHash::hash(QStringLiteral("1"));
+        const QString chinese = PasswordHash::hash(QStringLiteral("密码1"));
+        QTest::newRow("right") << one << "1" << true;
+        QTest::newRow("wrong") << one << "2" << false;
+        QTest::newRow("empty password") << one << "" << false;
+        QTest::newRow("trailing blank") << one << "1 " << false;
+        QTest::newRow("chinese right") << chinese << "密码1" << true;
+        QTest::newRow("chinese wrong") << chinese << "密码" << false;
+        QTest::newRow("plain text as hash") << "1" << "1" << false;
+        QTest::newRow("empty hash") << "" << "" << false;
+        QTest::newRow("garbage hash") << "$argon2id$v=19$m=8,t=1,p=1$garbage" << "1" << false;
+        QTest::newRow("truncated hash") << one.left(one.size() - 5) << "1" << false;
+        QTest::newRow("overlong hash") << one + QString(200, QLatin1Char('x')) << "1" << false;
+    }
+
+    void passwordHash()
+    {
+        QFETCH(QString, hash);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QCOMPARE(PasswordHash::verify(hash, password), accepted);
+    }
+
+    void passwordHashesAreSaltedAndFullCostOutsideTests()
+    {
+        QVERIFY(PasswordHash::hash(QStringLiteral("1")) != PasswordHash::hash(QStringLiteral("1")));
+        PasswordHash::setFastForTests(false);
+        const QString full = PasswordHash::hash(QStringLiteral("1"));
+        PasswordHash::setFastForTests(true);
+        QVERIFY2(full.contains(QLatin1String("$m=65536,t=2,")), qPrintable(full));
+        QVERIFY(PasswordHash::verify(full, QStringLiteral("1")));
+    }
+
+    void queryOpensWithNamedParametersAndWalksItsRows()
+    {
+        TestDataModule db;
+        for (const char *name : {"甲", "乙", "丙", "丁"})
+            db.exec(QStringLiteral("insert into x_pdhmb(pdhm,drq) values(:pdhm,:drq)"),
+                    {{"pdhm", QString::fromUtf8(name)},
+                     {"drq", QString::fromUtf8(name) == QStringLiteral("丁") ? QDate(2024, 1, 2) : QDate(2024, 1, 1)}});
+        Query *q = db.dm()->qpdcx;
+        q->setSql(QStringLiteral("select * from x_pdhmb where drq>= :rq0 and drq<= :rq1 order by iid "));
+        q->setParam(QStringLiteral("rq0"), QDate(2024, 1, 1));
+        q->setParam(QStringLiteral("rq1"), QDate(2024, 1, 1));
+        q->open();
+        QCOMPARE(q->recordCount(), 3);
+
+        QStringList walked;
+        for (q->first(); !q->eof(); q->next())
+            walked << q->fieldText(QStringLiteral("PDHM"));
+        QCOMPARE(walked, QStringList({"甲", "乙", "丙"}));
+
+        const int secondId = q->value(1, QStringLiteral("iid")).toInt();
+        QVERIFY(q->locate(QStringLiteral("iid"), secondId));
+        QCOMPARE(q->fieldText(QStringLiteral("pdhm")), QStringLiteral("乙"));
+        QVERIFY(!q->locate(QStringLiteral("iid"), 999));
+
+        q->setParam(QStringLiteral("rq1"), QDate(2024, 1, 2));
+        q->reopen();
+        QCOMPARE(q->recordCount(), 4);
+
+        q->close();
+        q->setSql(QStringLiteral("select * from x_pdhmb where pdhm= :pdhm"));
+        q->setParam(QStringLiteral("pdhm"), QStringLiteral("戊"));
+        q->open();
+        QVERIFY(q->isEmpty());
+        QVERIFY(q->eof());
+        QVERIFY(!q->field(QStringLiteral("pdhm")).isValid());
+    }
+
+    void execSqlCountsChangedRows()
+    {
+        TestDataModule db;
+        for (int i = 0; i < 3; ++i)
+            db.exec(QStringLiteral("insert into x_yyb(nr,bz) values('x','N')"));
+        Query *q = db.dm()->qup;
+        q->setSql(QStringLiteral("update x_yyb set bz= :bz where bz= :old"));
+        q->setParam(QStringLiteral("bz"), QStringLiteral("Y"));
+        q->setParam(QStringLiteral("old"), QStringLiteral("N"));
+        QCOMPARE(q->execSql(), 3);
+        QCOMPARE(q->execSql(), 0);
+    }
+
+    void failingStatementThrowsTheDatabaseMessage()
+    {
+        TestDataModule db;
+        Query *q = db.dm()->qcx;
+        q->setSql(QStringLiteral("select * from x_nothing"));
+        try {
+            q->open();
+            QFAIL("no error");
+        } catch (const DbError &error) {
+            QVERIFY2(error.text().contains(QLatin1String("no such table: x_nothing")), qPrintable(error.text()));
+        }
+        QVERIFY(!q->isOpen());
+        q->setSql(QStringLiteral("insert into x_yyb(nothing) values(1)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q->execSql());
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"
