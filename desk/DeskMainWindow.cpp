@@ -1,0 +1,126 @@
+#include "desk/DeskMainWindow.h"
+
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "core/temp.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QWheelEvent>
+
+DeskMainWindow::DeskMainWindow(LoginRunner login, QWidget *parent)
+    : TFormmain(ProgramKind::Desk, parent), m_login(std::move(login))
+{
+    qApp->installEventFilter(this);
+}
+
+DeskMainWindow::~DeskMainWindow() { qApp->removeEventFilter(this); }
+
+void DeskMainWindow::FormShow()
+{
+    if (!m_login || !m_login() || !LoggedIn) {
+        endProgram();
+        return;
+    }
+    Memo2->clear();
+    for (const QString &right : SplitText(CurrentOperatorRights, QLatin1Char('|')))
+        Memo2->appendPlainText(right);
+    if (!connectOrEnd())
+        return;
+    showPage(TabSheet1);
+    BitBtn9->click();
+    presetQueryScreens();
+    ComboBox2->setEditText(CurrentOperatorName);
+    fillTableNumbers();
+    openWaitingList();
+    openSlipLines();
+    loadSettingsIntoControls(false);
+    GlobalSettings->SaveSettings();
+}
+
+void DeskMainWindow::FormClose()
+{
+    try {
+        TFormmain::FormClose();
+        copyDatabaseToBackupFolder(Clock::now());
+    } catch (...) {
+    }
+}
+
+QString DeskMainWindow::backupCopyName(const QDateTime &closeTime)
+{
+    return closeTime.toString(QStringLiteral("yyyyMMddHHmmss")).left(10) +
+           QString::fromLatin1(TDemoDM::DatabaseFileName);
+}
+
+void DeskMainWindow::copyDatabaseToBackupFolder(const QDateTime &closeTime)
+{
+    const QString folder = GlobalSettings->AutoBackupFolder;
+    if (folder.isEmpty())
+        return;
+    QDir dir(folder);
+    // One level only: a folder under a missing parent gets no copy.
+    if (!dir.exists() && !QDir().mkdir(folder))
+        return;
+    const QString source = TDemoDM::databasePath();
+    if (!QFileInfo(source).isFile())
+        return;
+    const QString target = dir.filePath(backupCopyName(closeTime));
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    // The announcer may still hold the file with recent writes in its
+    // write-ahead log, so the copy is taken through the database itself.
+    const QString connection = QStringLiteral("desk-close-copy");
+    bool copied = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(source);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (db.open()) {
+            QSqlQuery copy(db);
+            copy.prepare(QStringLiteral("VACUUM INTO :target"));
+            copy.bindValue(QStringLiteral(":target"), partial);
+            copied = copy.exec();
+            copy.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!copied) {
+        QFile::remove(partial);
+        return;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target))
+        QFile::remove(partial);
+}
+
+QList<KqrGrid *> DeskMainWindow::wheelGrids() const
+{
+    return {DBGrid1, DBGrid2, DBGrid3, DBGrid4, DBGrid5, DBGrid6, DBGrid12, DBGrid13};
+}
+
+bool DeskMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && ApplicationEvents1Message(event))
+        return true;
+    return TFormmain::eventFilter(watched, event);
+}
+
+bool DeskMainWindow::ApplicationEvents1Message(QEvent *event)
+{
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    for (KqrGrid *grid : wheelGrids()) {
+        if (!grid->hasFocus())
+            continue;
+        // One row per wheel message, whatever its distance.
+        grid->moveCurrentRow(wheel->angleDelta().y() > 0 ? -1 : 1);
+        return true;
+    }
+    return false;
+}
