@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/SpeechEngine.h"
+#include "support/AudioEvents.h"
+
+#include <QList>
+
+// Stands in for the speech engine while it lives (installs itself, restores
+// the real one on destruction) and records every speak() call, also one that
+// then throws.
+// Voices: "Chinese (Mandarin, latin as English)", "Chinese (Cantonese)" unless
+// setVoices() says otherwise. speak() checks the index like the real engine
+// and throws AppError for an index outside the list.
+class RecordingSpeech final : public SpeechEngine {
+public:
+    struct Spoken {
+        int voiceIndex;
+        int rate;
+        int volume;
+        QString text;
+    };
+
+    // events: optional shared log (not owned) that also gets "speak:" + text.
+    explicit RecordingSpeech(AudioEvents *events = nullptr);
+    ~RecordingSpeech() override;
+
+    void setVoices(const QStringList &descriptions) { m_voices = descriptions; }
+    // voiceDescriptions() throws AppError, as when no engine is installed.
+    void failVoiceList() { m_failVoiceList = true; }
+    // The next speak() throws AppError.
+    void failNextSpeak() { m_failNext = true; }
+    // Every speak() throws AppError until told otherwise.
+    void failAlways(bool fail = true) { m_failAlways = fail; }
+
+    const QList<Spoken> &spoken() const { return m_spoken; }
+    QStringList texts() const;
+    void clear() { m_spoken.clear(); }
+
+    QStringList voiceDescriptions() override;
+    void speak(int voiceIndex, int rate, int volume, const QString &text) override;
+
+private:
+    AudioEvents *m_events;
+    QStringList m_voices;
+    QList<Spoken> m_spoken;
+    bool m_failVoiceList = false;
+    bool m_failNext = false;
+    bool m_failAlways = false;
+};
