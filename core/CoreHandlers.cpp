@@ -1,8 +1,9 @@
 #include "core/CoreHandlers.h"
 
 #include "core/MainWindow.h"
+#include "core/OperatorsPage.h"
 
 void installCoreHandlers(TFormmain &window)
 {
-    Q_UNUSED(window);
+    installOperators(window);
 }
