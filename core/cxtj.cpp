@@ -1,0 +1,3 @@
+#include "core/cxtj.h"
+
+TFormcxtj::TFormcxtj(QWidget *owner) : QDialog(owner) { setupUi(this); }

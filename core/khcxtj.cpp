@@ -1,0 +1,3 @@
+#include "core/khcxtj.h"
+
+TFormkhcxtj::TFormkhcxtj(QWidget *owner) : QDialog(owner) { setupUi(this); }

@@ -1,0 +1,9 @@
+#include "core/tfgl.h"
+
+TFormtfgl::TFormtfgl(QWidget *owner) : QDialog(owner)
+{
+    setupUi(this);
+    QFont nameFont = Edit50->font();
+    nameFont.setPixelSize(14);
+    Edit50->setFont(nameFont);
+}
