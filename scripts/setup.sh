@@ -11,7 +11,7 @@ PACKAGES=(
   libicu-dev libfreexl-dev libsodium-dev libkainjow-mustache-dev
   sqlite3
   pulseaudio pulseaudio-utils
-  python3 python3-xlrd
+  python3 python3-xlrd python3-xlwt
   xvfb xauth fonts-wqy-microhei
 )
 

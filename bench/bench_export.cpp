@@ -1,0 +1,83 @@
+// How long ExportDbGridToXls takes for a full sheet: 65,535 rows of the
+// waiting list, through the waiting list's grid columns.
+#include "core/DataMod.h"
+#include "core/KqrGrid.h"
+#include "core/MyClass.h"
+#include "platform/Clock.h"
+#include "platform/DateFormats.h"
+#include "platform/FolderOpener.h"
+#include "platform/ProgramFolder.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = 65535;
+constexpr int Runs = 5;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    DateFormats::apply();
+
+    QTemporaryDir folder;
+    ProgramFolder::setPath(folder.path());
+    createTestDatabase(TDemoDM::databasePath());
+    TDemoDM dm;
+    if (!dm.Connect()) {
+        out << "bench_export: the database does not open\n";
+        return 1;
+    }
+
+    Query *q = DemoDM->qin;
+    q->setSql(QStringLiteral("insert into x_waitb(xm,drq,sj,zt) with recursive n(i) as "
+                             "(select 1 union all select i + 1 from n where i < :rows) "
+                             "select '病人' || i, :drq, :drq || ' 08:' || substr('0' || (i % 60), -2) || ':00', '否' from n"));
+    q->setParam(QStringLiteral("rows"), Rows);
+    q->setParam(QStringLiteral("drq"), DateFormats::formatDate(Clock::today()));
+    q->execSql();
+
+    Query *list = DemoDM->qwcx;
+    list->setSql(QStringLiteral("select * from x_waitb where drq= :drq and zt= :zt order by sj "));
+    list->setParam(QStringLiteral("drq"), Clock::today());
+    list->setParam(QStringLiteral("zt"), QStringLiteral("否"));
+    list->open();
+    KqrGrid grid;
+    grid.setQuery(list);
+    grid.setColumns({{QString(), QStringLiteral("序号"), 57},
+                     {QStringLiteral("xm"), QStringLiteral("姓名"), 162},
+                     {QStringLiteral("sj"), QStringLiteral("登记时间"), 231}});
+
+    const QString file = folder.filePath(QStringLiteral("waiting.xls"));
+    ScriptedPrompts prompts;
+    for (int run = 0; run < Runs; ++run)
+        prompts.answerText(file);
+    setFolderOpener([](const QString &) {});
+
+    std::vector<double> seconds;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        ExportDbGridToXls(list, &grid);
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    out << "rows exported: " << list->recordCount() << ", file: " << QFileInfo(file).size() << " bytes\n";
+    out << "ExportDbGridToXls: median " << QString::number(seconds[Runs / 2], 'f', 3) << " s (best "
+        << QString::number(seconds.front(), 'f', 3) << " s, worst " << QString::number(seconds.back(), 'f', 3)
+        << " s over " << Runs << " runs)\n";
+    return 0;
+}
