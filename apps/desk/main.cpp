@@ -1,12 +1,13 @@
-#include "desk/DeskHandlers.h"
-#include "core/MainWindow.h"
 #include "core/ProgramRun.h"
+#include "core/dl.h"
+#include "desk/DeskHandlers.h"
+#include "desk/DeskMainWindow.h"
 
 int main(int argc, char **argv)
 {
     ProgramParts parts;
     parts.applicationTitle = TFormmain::DeskTitle;
-    parts.createMainWindow = [] { return new TFormmain(ProgramKind::Desk); };
+    parts.createMainWindow = [] { return new DeskMainWindow(RunLogin); };
     parts.installHandlers = installDeskHandlers;
     return runProgram(argc, argv, parts);
 }
