@@ -1,0 +1,79 @@
+#include "core/DatabaseFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
+
+namespace DatabaseFiles {
+
+bool copyOverwriting(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        return false;
+    return QFile::copy(from, to);
+}
+
+bool replaceWithCopy(const QString &from, const QString &target)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 ChunkSize = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(ChunkSize);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            copy.cancelWriting();
+            break;
+        }
+        if (copy.write(chunk) != chunk.size()) {
+            copy.cancelWriting();
+            break;
+        }
+    }
+    return copy.commit();
+}
+
+bool isSystemDatabase(const QString &path)
+{
+    static int checks = 0;
+    const QString connection = QStringLiteral("databasecheck%1").arg(++checks);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // Immutable: nothing is written next to the file, so a backup on a
+        // read-only medium can be checked too.
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (db.open()) {
+            QSqlQuery check(db);
+            ok = check.exec(QStringLiteral("select count(*) from x_yyb")) &&
+                 check.exec(QStringLiteral("select count(*) from x_waitb")) &&
+                 check.exec(QStringLiteral("select count(*) from zgxxb"));
+            check.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+bool isOpenElsewhere(const QString &path) { return QFileInfo::exists(path + QStringLiteral("-wal")); }
+
+bool sameEntry(const QString &a, const QString &b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+void pauseForFileRelease() { QThread::msleep(80); }
+
+} // namespace DatabaseFiles

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// File steps of backup and restore, made while the connection is closed.
+namespace DatabaseFiles {
+
+// Copies from onto to, replacing a file of that name; false when it fails.
+bool copyOverwriting(const QString &from, const QString &to);
+
+// Puts a copy of from in place of target in one rename, so that a failed
+// copy leaves target as it was; false when it fails.
+bool replaceWithCopy(const QString &from, const QString &target);
+
+// True when path is a database of this system: it opens read-only on a
+// connection of its own and holds the system's tables.
+bool isSystemDatabase(const QString &path);
+
+// True while some connection still works on the database file: its
+// write-ahead log exists although ours is closed. A copy over the file
+// would then mix that log with another database.
+bool isOpenElsewhere(const QString &path);
+
+// Both name the same existing file or folder.
+bool sameEntry(const QString &a, const QString &b);
+
+// The pause before and after a copy, so the engine has let go of the file.
+void pauseForFileRelease();
+
+}

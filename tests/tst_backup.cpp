@@ -1,0 +1,413 @@
+#include "core/DataMod.h"
+#include "core/DatabaseFiles.h"
+#include "core/Global.h"
+#include "core/IniFile.h"
+#include "core/qdlj.h"
+#include "core/qdlj2.h"
+#include "core/xtbf.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempProgramFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Names of the waiting list in a database file, read on a connection of their own.
+QStringList waitingNamesIn(const QString &databaseFile)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("select xm from x_waitb order by iid"), db);
+            while (q.next())
+                names << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return names;
+}
+
+// The program folder with its database, the data module as the only
+// connection to it, the settings, and the backup form as the settings page
+// shows it.
+struct BackupDesk {
+    BackupDesk()
+    {
+        createTestDatabase(TDemoDM::databasePath());
+        dm = std::make_unique<TDemoDM>();
+        QVERIFY(dm->Connect());
+        GlobalSettings = new TGlobal;
+        form = std::make_unique<TFormxtbf>();
+        form->show();
+    }
+    ~BackupDesk()
+    {
+        form.reset();
+        dm.reset();
+        delete GlobalSettings;
+        GlobalSettings = nullptr;
+    }
+
+    QString live() const { return TDemoDM::databasePath(); }
+    QString defaultCopy() const { return folder.file(QStringLiteral("backup/kqrDemo.mdb")); }
+    QString stored(const QString &key) const
+    {
+        const IniFile file(GlobalSettings->IniFileName);
+        return file.readString(QStringLiteral("judge"), key, QStringLiteral("<missing>"));
+    }
+
+    // Through the data module, as the program would.
+    void addWaiting(const QString &name)
+    {
+        Query *q = DemoDM->qin;
+        q->close();
+        q->setSql(QStringLiteral("insert into x_waitb (xm, drq, sj, zt) "
+                                 "values (:xm, '2026-12-13', '2026-12-13 09:00:00', '否')"));
+        q->setParam(QStringLiteral("xm"), name);
+        q->execSql();
+    }
+    QStringList waitingNames()
+    {
+        QStringList names;
+        Query *q = DemoDM->qcx;
+        q->close();
+        q->setSql(QStringLiteral("select xm from x_waitb order by iid"));
+        q->open();
+        for (q->first(); !q->eof(); q->next())
+            names << q->fieldText(QStringLiteral("xm"));
+        return names;
+    }
+
+    void backupToDefault()
+    {
+        form->RadioButton1->setChecked(true);
+        form->BitBtn1->click();
+    }
+    // A default backup holding saved; later is added to the live data
+    // afterwards, and the form is open again.
+    void prepareBackup(const QStringList &saved, const QStringList &later = {})
+    {
+        for (const QString &name : saved)
+            addWaiting(name);
+        backupToDefault();
+        for (const QString &name : later)
+            addWaiting(name);
+        form->show();
+        prompts.clear();
+    }
+    void restoreFrom(const QString &file, bool confirmed)
+    {
+        form->rb3->setChecked(true);
+        form->Edit2->setText(file);
+        if (confirmed)
+            prompts.answerYes();
+        else
+            prompts.answerNo();
+        form->BitBtn2->click();
+    }
+
+    TempProgramFolder folder{QStringLiteral("Quendel")};
+    ScriptedPrompts prompts;
+    std::unique_ptr<TDemoDM> dm;
+    std::unique_ptr<TFormxtbf> form;
+};
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultBackupCreatesTheFolderAndReplacesTheCopy()
+    {
+        BackupDesk desk;
+        QCOMPARE(desk.form->Edit1->text(), QDir::toNativeSeparators(desk.folder.file("backup")));
+        desk.addWaiting(QStringLiteral("林一"));
+        desk.backupToDefault();
+        QCOMPARE(desk.prompts.messages(), QStringList{"数据备份完毕"});
+        QCOMPARE(desk.prompts.shown().last().caption, QStringLiteral("提示"));
+        QCOMPARE(desk.form->result(), int(QDialog::Accepted));
+        QVERIFY(DemoDM->isConnected());
+        QCOMPARE(waitingNamesIn(desk.defaultCopy()), QStringList{"林一"});
+
+        desk.addWaiting(QStringLiteral("林二"));
+        desk.form->show();
+        desk.backupToDefault();
+        QCOMPARE(waitingNamesIn(desk.defaultCopy()), (QStringList{"林一", "林二"}));
+        QCOMPARE(desk.waitingNames(), (QStringList{"林一", "林二"}));
+    }
+
+    void backupHoldsChangesTheOtherProgramMade()
+    {
+        BackupDesk desk;
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(desk.live());
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("insert into x_waitb (xm) values ('王五')")));
+
+        desk.backupToDefault();
+        QCOMPARE(waitingNamesIn(desk.defaultCopy()), QStringList{"王五"});
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    void backupRefusals_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("program folder") << "<program>" << "备份路径不对，不能备份！";
+        QTest::newRow("program folder with separator") << "<program>/" << "备份路径不对，不能备份！";
+        QTest::newRow("parent missing") << "<program>/no/such" << "路径不存在，不能备份！";
+        QTest::newRow("empty") << "" << "路径不存在，不能备份！";
+    }
+
+    void backupRefusals()
+    {
+        QFETCH(QString, target);
+        BackupDesk desk;
+        const QByteArray before = fileHash(desk.live());
+        desk.form->RadioButton2->setChecked(true);
+        desk.form->Edit1->setText(target.replace(QStringLiteral("<program>"), desk.folder.path().chopped(1)));
+        desk.form->BitBtn1->click();
+        QFETCH(QString, message);
+        QCOMPARE(desk.prompts.messages(), QStringList{message});
+        QCOMPARE(fileHash(desk.live()), before);
+        QVERIFY(DemoDM->isConnected());
+        QVERIFY(desk.form->isVisible());
+    }
+
+    void backupInRestoreModeAsksForTheRestorePath()
+    {
+        BackupDesk desk;
+        desk.form->rb3->setChecked(true);
+        desk.form->BitBtn1->click();
+        QCOMPARE(desk.prompts.messages(), QStringList{"请您先选择恢复路径！"});
+        QVERIFY(!QFile::exists(desk.defaultCopy()));
+    }
+
+    void restoreBringsBackTheBackup()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({"林一"}, {"林二"});
+        desk.restoreFrom(desk.defaultCopy(), true);
+        QCOMPARE(desk.prompts.texts(),
+                 (QStringList{"您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!", "数据已经恢复!"}));
+        QCOMPARE(desk.prompts.shown().first().caption, QStringLiteral("提示"));
+        QCOMPARE(desk.form->result(), int(QDialog::Accepted));
+        QCOMPARE(desk.waitingNames(), QStringList{"林一"});
+    }
+
+    void restoreRefusals_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("restoreMode");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file chosen") << "" << true << false << "请您先选择需恢复的源数据路径！";
+        QTest::newRow("not in restore mode") << "<backup>" << false << false << "请您先选择需恢复的源数据路径！";
+        QTest::newRow("missing file") << "<program>/gone.mdb" << true << true << "以前备份的路径或文件找不到,不能恢复！";
+        QTest::newRow("a folder") << "<program>" << true << true << "以前备份的路径或文件找不到,不能恢复！";
+        QTest::newRow("live file itself") << "<program>/kqrDemo.mdb" << true << true << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("live file through ..") << "<program>/backup/../kqrDemo.mdb" << true << true
+                                              << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("not a database") << "<program>/notes.mdb" << true << true << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("another database") << "<program>/other.mdb" << true << true << "以前备份的路径或文件不对，不能备份！";
+    }
+
+    void restoreRefusals()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, restoreMode);
+        QFETCH(bool, asked);
+        BackupDesk desk;
+        desk.prepareBackup({"林一"});
+        QFile notes(desk.folder.file("notes.mdb"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(4096, 'x'));
+        notes.close();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            db.setDatabaseName(desk.folder.file("other.mdb"));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table t (a)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        const QByteArray before = fileHash(desk.live());
+
+        source.replace(QStringLiteral("<program>"), desk.folder.path().chopped(1));
+        source.replace(QStringLiteral("<backup>"), desk.defaultCopy());
+        if (restoreMode)
+            desk.form->rb3->setChecked(true);
+        desk.form->Edit2->setText(source);
+        if (asked)
+            desk.prompts.answerYes();
+        desk.form->BitBtn2->click();
+
+        QFETCH(QString, message);
+        QCOMPARE(desk.prompts.messages(), QStringList{message});
+        QCOMPARE(desk.prompts.shown().size(), asked ? 2 : 1);
+        QCOMPARE(fileHash(desk.live()), before);
+        QCOMPARE(desk.waitingNames(), QStringList{"林一"});
+        QVERIFY(desk.form->isVisible());
+    }
+
+    void restoreAnsweredNoChangesNothing()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({}, {"林一"});
+        desk.restoreFrom(desk.defaultCopy(), false);
+        QCOMPARE(desk.prompts.shown().size(), 1);
+        QCOMPARE(desk.waitingNames(), QStringList{"林一"});
+    }
+
+    void restoreWhileTheOtherProgramHoldsTheFileKeepsTheLiveData()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({}, {"林一"});
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(desk.live());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(QStringLiteral("select count(*) from x_waitb"), other).next());
+
+            desk.restoreFrom(desk.defaultCopy(), true);
+            QCOMPARE(desk.prompts.messages(),
+                     QStringList{"出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"});
+            QVERIFY(DemoDM->isConnected());
+            QCOMPARE(desk.waitingNames(), QStringList{"林一"});
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    void autoBackupFolderIsKeptOnOpenConfirmAndClose()
+    {
+        BackupDesk desk;
+        // Opening defaulted and saved it.
+        const QString defaultFolder = desk.folder.file("backup");
+        QCOMPARE(desk.form->Edit213->text(), defaultFolder);
+        QCOMPARE(desk.stored("strautopath"), defaultFolder);
+
+        QTemporaryDir chosen;
+        {
+            TFormqdlj2 picker(*desk.form);
+            QCOMPARE(picker.windowTitle(), QStringLiteral("自动备份路径选择"));
+            picker.setCurrentFolder(chosen.path());
+            picker.BitBtn2->click();
+            QCOMPARE(picker.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(desk.form->Edit213->text(), chosen.path());
+        QCOMPARE(desk.stored("strautopath"), chosen.path());
+
+        desk.form->Edit213->setText(QStringLiteral("/srv/copies"));
+        desk.form->BitBtn3->click();
+        QVERIFY(!desk.form->isVisible());
+        QCOMPARE(desk.stored("strautopath"), QStringLiteral("/srv/copies"));
+
+        // An emptied folder is not kept.
+        desk.form->show();
+        desk.form->Edit213->clear();
+        desk.form->close();
+        QCOMPARE(GlobalSettings->AutoBackupFolder, QStringLiteral("/srv/copies"));
+    }
+
+    void targetPickerFillsThePath()
+    {
+        BackupDesk desk;
+        desk.form->RadioButton2->setChecked(true);
+        QTemporaryDir chosen;
+        Tqdljfm picker(*desk.form);
+        QCOMPARE(picker.windowTitle(), QStringLiteral("确定路径"));
+        picker.setCurrentFolder(chosen.path());
+        desk.prompts.answerText(QStringLiteral("新目录"));
+        picker.BitBtn1->click();
+        QVERIFY(QFileInfo(chosen.filePath(QStringLiteral("新目录"))).isDir());
+        picker.BitBtn2->click();
+        QCOMPARE(desk.form->Edit1->text(), chosen.path());
+
+        desk.form->BitBtn1->click();
+        QVERIFY(QFile::exists(chosen.filePath(QStringLiteral("kqrDemo.mdb"))));
+    }
+
+    void pickersRefuseAFolderThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("target") << false << "提示" << "光盘是只读的存储器，不能保存!";
+        QTest::newRow("automatic") << true << "软件提示" << "软盘不可写，请检查软盘是否写保护!";
+    }
+
+    void pickersRefuseAFolderThatCannotBeWritten()
+    {
+        QFETCH(bool, automatic);
+        BackupDesk desk;
+        const QString edit1 = desk.form->Edit1->text();
+        const QString edit213 = desk.form->Edit213->text();
+        std::unique_ptr<FolderPicker> picker;
+        if (automatic)
+            picker = std::make_unique<TFormqdlj2>(*desk.form);
+        else
+            picker = std::make_unique<Tqdljfm>(*desk.form);
+        // Nothing can be created in /proc, not even by root.
+        picker->setCurrentFolder(QStringLiteral("/proc"));
+        QCOMPARE(picker->currentFolder(), QStringLiteral("/proc"));
+        picker->BitBtn2->click();
+        QTEST(desk.prompts.shown().last().caption, "caption");
+        QFETCH(QString, message);
+        QCOMPARE(desk.prompts.messages(), QStringList{message});
+        QVERIFY(picker->result() != QDialog::Accepted);
+        QCOMPARE(desk.form->Edit1->text(), edit1);
+        QCOMPARE(desk.form->Edit213->text(), edit213);
+    }
+
+    void modeRadiosEnableTheirInputs()
+    {
+        BackupDesk desk;
+        TFormxtbf &f = *desk.form;
+        QVERIFY(f.rb3->isVisible() && f.Edit2->isVisible() && f.BitBtn2->isVisible());
+        QVERIFY(!f.Edit1->isEnabled() && !f.BitBtn4->isEnabled() && !f.Edit2->isEnabled());
+        f.RadioButton2->setChecked(true);
+        QVERIFY(f.Edit1->isEnabled() && f.BitBtn4->isEnabled() && !f.Edit2->isEnabled());
+        f.Edit1->clear();
+        QTest::keyClicks(f.Edit1, QStringLiteral("ab/c 1."));
+        QCOMPARE(f.Edit1->text(), QStringLiteral("abc1"));
+        f.rb3->setChecked(true);
+        QVERIFY(f.Edit2->isEnabled() && !f.Edit1->isEnabled());
+        f.RadioButton1->setChecked(true);
+        QCOMPARE(f.Edit1->text(), QDir::toNativeSeparators(desk.folder.file("backup")));
+        QVERIFY(!f.Edit1->isEnabled() && !f.Edit2->isEnabled() && !f.BitBtn4->isEnabled());
+    }
+
+    void systemDatabaseCheck()
+    {
+        TempProgramFolder folder;
+        const QString made = folder.file("made.mdb");
+        createTestDatabase(made);
+        QVERIFY(DatabaseFiles::isSystemDatabase(made));
+        QVERIFY(!DatabaseFiles::isSystemDatabase(folder.file("absent.mdb")));
+        QVERIFY(!QFile::exists(folder.file("absent.mdb")));
+        // Checking writes nothing beside the file.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"made.mdb"});
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
