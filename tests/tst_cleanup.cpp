@@ -1,6 +1,7 @@
 #include "core/DataMod.h"
 #include "core/Pickdate.h"
 #include "core/qcsj.h"
+#include "desk/DeskCleanup.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
 #include "support/ScriptedPrompts.h"
@@ -37,13 +38,17 @@ DaysLeft rangeRemovedFrom(const QStringList &cleaned)
 struct DatedRows {
     DatedRows()
     {
+        bool spoken = false;
         for (const QDate &day : AllDays) {
             const QVariantMap at{{"d", day}};
+            // Announcements of the range go whether spoken or not.
+            spoken = !spoken;
             data.exec("insert into x_djmxb (djh, drq) values ('1', :d)", at);
             data.exec("insert into x_djhzb (djh, drq) values ('1', :d)", at);
             data.exec("insert into x_pdhmb (pdhm, drq) values ('林一', :d)", at);
             data.exec("insert into x_waitb (xm, drq, zt) values ('林一', :d, '否')", at);
-            data.exec("insert into x_yyb (nr, bz, drq) values ('请林一取药', 'N', :d)", at);
+            data.exec("insert into x_yyb (nr, bz, drq) values ('请林一取药', :bz, :d)",
+                      {{"d", day}, {"bz", spoken ? "Y" : "N"}});
         }
     }
 
@@ -70,18 +75,6 @@ struct DatedRows {
 
     TestDataModule data;
     ScriptedPrompts prompts;
-};
-
-// The desk's dialog, which also empties the announcements of the range.
-class CleanupWithAnnouncements : public TFormqcsj {
-public:
-    using TFormqcsj::TFormqcsj;
-
-protected:
-    QStringList deleteStatements() const override
-    {
-        return TFormqcsj::deleteStatements() << QStringLiteral("delete from x_yyb where drq>= :rq0 and drq<= :rq1 ");
-    }
 };
 
 } // namespace
@@ -158,10 +151,10 @@ private slots:
         QCOMPARE(rows.daysLeft(), rangeRemovedFrom({}));
     }
 
-    void addedStatementRunsOverTheSameRange()
+    void deskAlsoEmptiesTheAnnouncementsOfTheRange()
     {
         DatedRows rows;
-        CleanupWithAnnouncements dialog;
+        DeskFormqcsj dialog;
         dialog.show();
         rows.confirm(dialog);
         QCOMPARE(rows.daysLeft(), rangeRemovedFrom(SharedCleanup + QStringList{"x_yyb"}));
