@@ -1,0 +1,345 @@
+#include "calling/AnnouncerLoop.h"
+#include "calling/AnnouncerTray.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "core/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/SoundPlayer.h"
+#include "platform/SpeechEngine.h"
+#include "support/CallingFixture.h"
+#include "support/SinkRecording.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString Today = QStringLiteral("2026-12-13");
+const QString Yesterday = QStringLiteral("2026-12-12");
+
+// The calling fixture with the announcer's loop and tray on its window.
+struct Announcer {
+    Announcer()
+    {
+        loop = new AnnouncerLoop(f.window());
+        tray = new AnnouncerTray(f.window());
+    }
+    TFormmain &window() { return f.window(); }
+
+    void queue(int iid, const QString &sentence, const QString &state = QStringLiteral("N"),
+               const QString &day = Today)
+    {
+        f.data.exec(QStringLiteral("insert into x_yyb(iid,nr,bz,drq) values(:iid,:nr,:bz,:drq)"),
+                    {{"iid", iid}, {"nr", sentence}, {"bz", state}, {"drq", day}});
+    }
+    // "iid:bz" of every queued row by id.
+    QString states()
+    {
+        return f.data.scalar(QStringLiteral("select group_concat(iid || ':' || bz, ' ') from "
+                                            "(select iid, bz from x_yyb order by iid)"))
+            .toString();
+    }
+    QString doorbell() const { return QStringLiteral("sound:") + f.data.folder() + QStringLiteral("doorbell.wav"); }
+
+    // The poll left the timer running for the next one, 300 ms on.
+    static bool nextPollScheduled(const TFormmain &w)
+    {
+        return w.tyy->isActive() && w.tyy->isSingleShot() && w.tyy->interval() == 300;
+    }
+
+    CallingFixture f;
+    AnnouncerLoop *loop;
+    AnnouncerTray *tray;
+};
+
+// Runs the event loop as the program does until it is told to end; 99 when
+// nothing ended it within the time.
+int runEventLoop(int milliseconds)
+{
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(milliseconds);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestAnnouncer : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 30))); }
+    void cleanup() { Clock::setNow(QDateTime()); }
+
+    void oneSentencePerPollLowestIdOfTodayFirst()
+    {
+        Announcer a;
+        GlobalSettings->CallSuffix = QStringLiteral("拿药");
+        a.queue(1, QStringLiteral("请昨天取药"), "N", Yesterday);
+        a.queue(2, QStringLiteral("请已叫取药"), "Y");
+        a.queue(5, QStringLiteral("请五号取药"));
+        a.queue(3, QStringLiteral("请三号取药"));
+        a.queue(8, QStringLiteral("请八号取药"));
+        const QStringList expected{"请三号取药", "请五号取药", "请八号取药"};
+        for (int poll = 1; poll <= 4; ++poll) {
+            a.loop->tyyTimer();
+            QCOMPARE(a.f.speech.texts(), expected.mid(0, std::min(poll, 3)));
+            QVERIFY(Announcer::nextPollScheduled(a.window()));
+        }
+        QCOMPARE(a.states(), QStringLiteral("1:N 2:Y 3:Y 5:Y 8:Y"));
+        QCOMPARE(a.f.speech.spoken().first().volume, 100);
+    }
+
+    // Started once, the timer alone works through the queue, a poll at a time.
+    void timerKeepsPolling()
+    {
+        Announcer a;
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.queue(2, QStringLiteral("请二号取药"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        a.window().tyy->start();
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 1, 3000);
+        a.queue(3, QStringLiteral("请三号取药"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 3, 3000);
+        QVERIFY2(elapsed.elapsed() >= 850, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(a.states(), QStringLiteral("1:Y 2:Y 3:Y"));
+        QVERIFY(a.window().tyy->isActive());
+    }
+
+    void noVoiceChosenTouchesNothing()
+    {
+        Announcer a;
+        GlobalSettings->VoiceName.clear();
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.loop->tyyTimer();
+        QVERIFY(a.f.audio.all().isEmpty());
+        QCOMPARE(a.states(), QStringLiteral("1:N"));
+        QVERIFY(Announcer::nextPollScheduled(a.window()));
+        // Choosing a voice is enough: the next poll speaks.
+        GlobalSettings->VoiceName = QStringLiteral("Chinese (Cantonese)");
+        a.loop->tyyTimer();
+        QCOMPARE(a.f.speech.spoken().size(), 1);
+        QCOMPARE(a.f.speech.spoken().first().voiceIndex, 1);
+    }
+
+    void doorbellBeforeTheSentence_data()
+    {
+        QTest::addColumn<QString>("doorbell");
+        QTest::addColumn<bool>("rings");
+        QTest::newRow("是") << "是" << true;
+        QTest::newRow("否") << "否" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void doorbellBeforeTheSentence()
+    {
+        QFETCH(QString, doorbell);
+        QFETCH(bool, rings);
+        Announcer a;
+        GlobalSettings->DoorbellBeforeCall = doorbell;
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.loop->tyyTimer();
+        QStringList expected{QStringLiteral("speak:请一号取药")};
+        if (rings)
+            expected.prepend(a.doorbell());
+        QCOMPARE(a.f.audio.all(), expected);
+    }
+
+    // The row is given up without a message and the loop goes on.
+    void failedRowIsMarkedDone_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("speaking fails") << "speak" << QStringList{"bell", "speak:请一号取药"};
+        QTest::newRow("voice not installed") << "voice" << QStringList{"bell", "speak:请一号取药"};
+        QTest::newRow("rate not a number") << "rate" << QStringList{"bell"};
+    }
+    void failedRowIsMarkedDone()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, heard);
+        Announcer a;
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
+        if (failure == "speak")
+            a.f.speech.failNextSpeak();
+        else if (failure == "voice")
+            GlobalSettings->VoiceName = QStringLiteral("Microsoft Huihui");
+        else
+            GlobalSettings->VoiceRate = QStringLiteral("abc");
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.queue(2, QStringLiteral("请二号取药"));
+        a.loop->tyyTimer();
+        heard.replaceInStrings(QStringLiteral("bell"), a.doorbell());
+        QCOMPARE(a.f.audio.all(), heard);
+        QCOMPARE(a.states(), QStringLiteral("1:Y 2:N"));
+        QVERIFY(a.f.prompts.shown().isEmpty());
+        QVERIFY(Announcer::nextPollScheduled(a.window()));
+    }
+
+    void failingMarkStopsTheLoopWithTheError()
+    {
+        Announcer a;
+        a.f.data.exec(QStringLiteral("create trigger no_marks before update on x_yyb "
+                                     "begin select raise(abort, 'marking refused'); end"));
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.window().tyy->start();
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.prompts.shown().size(), 1, 3000);
+        QVERIFY2(a.f.prompts.lastText().contains(QStringLiteral("marking refused")), qPrintable(a.f.prompts.lastText()));
+        QVERIFY(!a.window().tyy->isActive());
+        QTest::qWait(700);
+        QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
+        QCOMPARE(a.states(), QStringLiteral("1:N"));
+    }
+
+    void clearAll_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("yes") << true << "";
+        QTest::newRow("no") << false << "1:N 2:Y 3:N";
+    }
+    void clearAll()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QString, left);
+        Announcer a;
+        a.queue(1, QStringLiteral("请一号取药"), "N", Yesterday);
+        a.queue(2, QStringLiteral("请二号取药"), "Y");
+        a.queue(3, QStringLiteral("请三号取药"));
+        yes ? a.f.prompts.answerYes() : a.f.prompts.answerNo();
+        a.window().BitBtn79->click();
+        QCOMPARE(a.states(), left);
+        const ScriptedPrompts::Shown question = a.f.prompts.shown().first();
+        QCOMPARE(question.caption, QStringLiteral("询问"));
+        QCOMPARE(question.text, QStringLiteral("您确定要清除所有语音记录吗？"));
+        QCOMPARE(a.f.prompts.messages(), yes ? QStringList{"清除成功！"} : QStringList{});
+    }
+
+    void hideAndShowThroughTheIcon_data()
+    {
+        QTest::addColumn<QString>("hide");
+        QTest::addColumn<QString>("show");
+        QTest::newRow("hide button, menu 显示") << "BitBtn78" << "R1";
+        QTest::newRow("menu 隐藏, icon click") << "X1" << "click";
+        QTest::newRow("hide button, double click") << "BitBtn78" << "double click";
+    }
+    void hideAndShowThroughTheIcon()
+    {
+        QFETCH(QString, hide);
+        QFETCH(QString, show);
+        Announcer a;
+        TFormmain &w = a.window();
+        QCOMPARE(w.TNIcon1->toolTip(), QStringLiteral("语音播放系统(打开功放或喇叭系统有叫号信息语音播放功能)"));
+        QCOMPARE(w.TNIcon1->contextMenu(), w.pm1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        hide == "X1" ? w.X1->trigger() : w.BitBtn78->click();
+        QVERIFY(w.isHidden());
+        // Hidden, the announcer still speaks.
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.loop->tyyTimer();
+        QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
+        if (show == "R1")
+            w.R1->trigger();
+        else
+            emit w.TNIcon1->activated(show == "click" ? QSystemTrayIcon::Trigger : QSystemTrayIcon::DoubleClick);
+        QVERIFY(w.isVisible());
+        w.tyy->stop();
+    }
+
+    void exitEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu 退出 while hidden") << "X2";
+        QTest::newRow("退出系统") << "BitBtn80";
+        QTest::newRow("close box") << "close";
+    }
+    void exitEndsTheProgram()
+    {
+        QFETCH(QString, how);
+        Announcer a;
+        TFormmain &w = a.window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.tyy->start();
+        QTimer::singleShot(0, &w, [&] {
+            if (how == "X2") {
+                w.BitBtn78->click();
+                w.X2->trigger();
+            } else if (how == "BitBtn80") {
+                w.BitBtn80->click();
+            } else {
+                w.close();
+            }
+        });
+        QCOMPARE(runEventLoop(2000), 0);
+        QVERIFY(w.isHidden());
+        QVERIFY(!w.TNIcon1->isVisible());
+        QVERIFY(!w.tyy->isActive());
+        QVERIFY(!DemoDM->isConnected());
+    }
+
+    // With the window in the notification area no window is left on screen;
+    // closing an error box must not count as closing the program.
+    void errorBoxWhileHiddenKeepsTheProgramRunning()
+    {
+        Announcer a;
+        TFormmain &w = a.window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        setPrompts(nullptr); // real message boxes
+        QTimer::singleShot(0, &w, [&] {
+            w.BitBtn78->click();
+            QTimer::singleShot(100, [] {
+                if (QWidget *box = QApplication::activeModalWidget())
+                    box->close();
+            });
+            showError(QStringLiteral("marking refused"));
+        });
+        const int result = runEventLoop(1000);
+        setPrompts(&a.f.prompts);
+        QCOMPARE(result, 99);
+    }
+
+    // The real speech engine and sound player into the sound system's sink.
+    void queuedRowIsHeard()
+    {
+        if (!pulseServerReachable())
+            QSKIP("no PulseAudio server reachable (run under scripts/with-sound.sh)");
+        TestDataModule data;
+        QVERIFY(QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/doorbell.wav"), data.folder() + "doorbell.wav"));
+        const QString sentence = QStringLiteral("请张三取药");
+        data.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values(:nr,'N',:drq)"), {{"nr", sentence}, {"drq", Today}});
+        GlobalSettings = new TGlobal;
+        GlobalSettings->VoiceName = QStringLiteral("Chinese (Mandarin, latin as English)");
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
+        double expected = 0;
+        {
+            TFormmain window(ProgramKind::Announcer);
+            auto *loop = new AnnouncerLoop(window);
+            EspeakSpeechEngine engine;
+            int sampleRate = 0;
+            const int voice = int(engine.voiceDescriptions().indexOf(GlobalSettings->VoiceName));
+            expected = double(engine.synthesize(voice, -2, 100, sentence, &sampleRate).size()) / sampleRate +
+                       loadSoundFile(data.folder() + "doorbell.wav")->seconds();
+
+            SinkRecording recording;
+            QVERIFY(recording.started());
+            loop->tyyTimer();
+            const double heard = audibleSeconds(recording.stop(), SinkRecording::Rate);
+            QVERIFY2(heard > 0.6 * expected, qPrintable(QStringLiteral("heard %1 s of %2 s").arg(heard).arg(expected)));
+            window.tyy->stop();
+        }
+        QCOMPARE(data.scalar(QStringLiteral("select bz from x_yyb")).toString(), QStringLiteral("Y"));
+        delete GlobalSettings;
+        GlobalSettings = nullptr;
+    }
+};
+
+QTEST_MAIN(TestAnnouncer)
+#include "tst_announcer.moc"
