@@ -6,6 +6,7 @@ class TFormmain;
 // log, voice, announcer-loop and tray handlers.
 void installAnnouncerHandlers(TFormmain &window);
 
-// The calling handlers both programs share (the desk installs its own
-// versions of the few it replaces after these).
+// The calling handlers both programs share. A program that replaces some
+// handlers creates its subclasses of CallActions or VoiceTab on the window
+// first; the shared ones are made only where the window has none.
 void installSharedCallingHandlers(TFormmain &window);

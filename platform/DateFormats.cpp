@@ -1,5 +1,7 @@
 #include "platform/DateFormats.h"
 
+#include "platform/Errors.h"
+
 #include <QLocale>
 
 namespace {
@@ -38,6 +40,14 @@ QDate parseDate(const QString &text)
         date = QDate::fromString(trimmed, lenient);
     }
     return date;
+}
+
+QDate toDate(const QString &text)
+{
+    const QDate day = parseDate(text);
+    if (!day.isValid())
+        throw AppError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return day;
 }
 
 QString formatTime(const QTime &time) { return time.toString(timeFormat()); }

@@ -1,0 +1,60 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class TFormmain;
+
+// The call actions of the calling page, the log menu and the function keys
+// F2, F3 and F4. Each action is one virtual handler, so a program that calls
+// differently (the desk queues some of its calls for the announcer) replaces
+// only those and keeps the shared steps below.
+class CallActions : public QObject {
+    Q_OBJECT
+public:
+    explicit CallActions(TFormmain &window);
+
+    virtual void N7Click();        // F2: call the first in line
+    virtual void N8Click();        // F3: call the next queue number
+    virtual void N9Click();        // F4: call the last name again
+    virtual void BitBtn75Click();  // special call of a typed name
+    virtual void N10Click();       // call the picked waiting row
+    virtual void MenuItem4Click(); // call the picked log row again
+
+    void BitBtn58Click();
+    void BitBtn60Click();
+    void BitBtn69Click();
+
+protected:
+    TFormmain &window() const { return m_window; }
+
+    // The call holder: the name or number called last.
+    QString holder() const;
+    void setHolder(const QString &called);
+
+    // Goes to the first waiting row and puts its name into the holder;
+    // returns the row's id.
+    QVariant holdFirstInLine();
+    // False, after telling the user, when the holder is empty (call again).
+    bool holderHasName() const;
+
+    // False, after telling the user, when no voice has been chosen.
+    bool voiceChosen() const;
+    // False when the waiting list is closed; false after telling the user
+    // (focus to the register edit) when it is empty.
+    bool waitingListHasRows() const;
+    // Same for the log list, without moving the focus.
+    bool logListHasRows() const;
+    // Yes/No question with the name to be called.
+    bool confirmCall(const QString &name) const;
+    // Speaks "请" + name + suffix at this computer.
+    void callHere(const QString &name) const;
+    // Removes the waiting row and shows the list again from its first row,
+    // still on the day it was loaded with.
+    void removeFromWaitingList(const QVariant &iid) const;
+    // Shows the waiting list again from its first row, on the same day.
+    void reloadWaitingListKeepingDay() const;
+
+private:
+    TFormmain &m_window;
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/Errors.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QObject>
+
+// Connects a control to a handler member. The handler runs guarded, so an
+// error ends in the standard error box; virtual handlers dispatch to the
+// subclass that was created.
+template <class Handlers>
+void connectClicked(QAbstractButton *button, Handlers *handlers, void (Handlers::*handler)())
+{
+    QObject::connect(button, &QAbstractButton::clicked, handlers,
+                     [handlers, handler] { runGuarded([handlers, handler] { (handlers->*handler)(); }); });
+}
+
+template <class Handlers>
+void connectTriggered(QAction *action, Handlers *handlers, void (Handlers::*handler)())
+{
+    QObject::connect(action, &QAction::triggered, handlers,
+                     [handlers, handler] { runGuarded([handlers, handler] { (handlers->*handler)(); }); });
+}

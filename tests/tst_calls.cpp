@@ -1,0 +1,405 @@
+#include "calling/CallActions.h"
+#include "calling/CallingHandlers.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "core/MainWindow.h"
+#include "core/tfgl.h"
+#include "platform/Clock.h"
+#include "support/CallingFixture.h"
+#include "support/NextModal.h"
+
+#include <QtTest>
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 13), QTime(9, 30));
+const QString VoiceRefused = QStringLiteral("请您到语音库设置栏，先选择好语音库");
+const QString NobodyWaits = QStringLiteral("没有待呼叫的人员，请先登记！");
+
+// Three people of today, registered in an order that differs from their ids.
+void registerThree(CallingFixture &f)
+{
+    f.addWaiting(QStringLiteral("王五"), Now.addSecs(-600));
+    f.addWaiting(QStringLiteral("张三"), Now.addSecs(-1800));
+    f.addWaiting(QStringLiteral("李四"), Now.addSecs(-1200));
+    f.reloadWaitingList();
+}
+
+// Answers the special-call dialog with the text, or cancels it.
+void answerSpecialCall(const QString &text, bool confirm = true)
+{
+    answerNextDialog<TFormtfgl>([text, confirm](TFormtfgl &dialog) {
+        QVERIFY(dialog.Edit50->text().isEmpty());
+        dialog.Edit50->setText(text);
+        confirm ? dialog.accept() : dialog.reject();
+    });
+}
+
+// A program whose first-in-line call does something else.
+class ReplacedCalls : public CallActions {
+public:
+    using CallActions::CallActions;
+    void N7Click() override { ++replacedRuns; }
+    int replacedRuns = 0;
+};
+
+} // namespace
+
+class TestCalls : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::setNow(Now); }
+    void cleanup() { Clock::setNow(QDateTime()); }
+
+    void callFirstSpeaksLogsAndRemovesTheEarliest_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("key F2") << false;
+        QTest::newRow("button") << true;
+    }
+    void callFirstSpeaksLogsAndRemovesTheEarliest()
+    {
+        QFETCH(bool, byButton);
+        CallingFixture f;
+        registerThree(f);
+        byButton ? f.window().BitBtn58->click() : f.window().N7->trigger();
+
+        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+        QCOMPARE(f.speech.spoken().first().voiceIndex, 0);
+        QCOMPARE(f.speech.spoken().first().rate, -2);
+        QCOMPARE(f.loggedNames(), QStringList{"张三"});
+        QCOMPARE(f.data.scalar("select drq from x_pdhmb").toString(), QStringLiteral("2026-12-13"));
+        QCOMPARE(f.data.scalar("select sj from x_pdhmb").toString(), QStringLiteral("2026-12-13 09:30:00"));
+        QCOMPARE(f.waitingNames(), (QStringList{"李四", "王五"}));
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("张三"));
+        QCOMPARE(DemoDM->qwcx->recordCount(), 2);
+        QCOMPARE(DemoDM->qwcx->recNo(), 0);
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void callFirstOnEmptyListTellsToRegister()
+    {
+        CallingFixture f;
+        f.window().show();
+        f.window().showPage(f.window().TabSheet1);
+        f.window().BitBtn58->setFocus();
+        f.window().N7->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{NobodyWaits});
+        QCOMPARE(f.window().focusWidget(), f.window().Edit50);
+        QVERIFY(f.speech.spoken().isEmpty());
+        QVERIFY(f.loggedNames().isEmpty());
+    }
+
+    void callFirstKeepsTheDayTheListWasLoadedWith()
+    {
+        CallingFixture f;
+        f.addWaiting(QStringLiteral("昨日"), Now.addDays(-1));
+        Clock::setNow(Now.addDays(-1));
+        f.reloadWaitingList();
+        Clock::setNow(Now);
+        f.addWaiting(QStringLiteral("今日"), Now);
+        f.window().N7->trigger();
+        QCOMPARE(f.speech.texts(), QStringList{"请昨日取药"});
+        QCOMPARE(f.waitingNames(), QStringList{"今日"});
+        QCOMPARE(DemoDM->qwcx->recordCount(), 0);
+    }
+
+    void callFirstWithoutVoiceIsRefusedButHoldsTheName()
+    {
+        CallingFixture f;
+        registerThree(f);
+        GlobalSettings->VoiceName.clear();
+        f.window().N7->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{VoiceRefused});
+        QVERIFY(f.speech.spoken().isEmpty());
+        QVERIFY(f.loggedNames().isEmpty());
+        QCOMPARE(f.waitingNames().size(), 3);
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("张三"));
+
+        // Call again has no voice test: it tries the held name and the
+        // missing voice ends in the error box, without a log row.
+        f.prompts.clear();
+        f.window().N9->trigger();
+        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QVERIFY(f.prompts.lastText() != VoiceRefused);
+
+        // Once a voice is chosen, F4 calls the held name although nobody was called.
+        GlobalSettings->VoiceName = QStringLiteral("chinese (cantonese)");
+        f.speech.clear();
+        f.window().BitBtn69->click();
+        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+        QCOMPARE(f.speech.spoken().first().voiceIndex, 1);
+        QVERIFY(f.loggedNames().isEmpty());
+        QCOMPARE(f.waitingNames().size(), 3);
+    }
+
+    void callAgainBeforeAnyCallIsRefused()
+    {
+        CallingFixture f;
+        f.window().N9->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{"请先顺序呼叫后，再点重呼！"});
+        QVERIFY(f.speech.spoken().isEmpty());
+    }
+
+    void callNextNumber_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("called");  // empty when refused
+        QTest::addColumn<QString>("message"); // empty when called
+        QTest::newRow("009") << "009" << "010" << "";
+        QTest::newRow("000") << "000" << "001" << "";
+        QTest::newRow("099") << "099" << "100" << "";
+        QTest::newRow("999") << "999" << "1000" << "";
+        QTest::newRow("empty holder") << "" << "" << "请输入排队序号！";
+        QTest::newRow("four digits") << "1000" << "" << "排队序号应为3位长度";
+        QTest::newRow("two digits") << "10" << "" << "排队序号应为3位长度";
+        // Two Chinese characters are four bytes; one and a letter are three.
+        QTest::newRow("chinese name") << "张三" << "" << "排队序号应为3位长度";
+        QTest::newRow("three-byte name") << "张a" << "" << "'张a' is not a valid integer value";
+        QTest::newRow("latin name") << "abc" << "" << "'abc' is not a valid integer value";
+    }
+    void callNextNumber()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, called);
+        QFETCH(QString, message);
+        CallingFixture f;
+        f.window().epdhm->setText(held);
+        f.window().N8->trigger();
+        if (called.isEmpty()) {
+            QCOMPARE(f.prompts.messages(), QStringList{message});
+            QVERIFY(f.speech.spoken().isEmpty());
+            QVERIFY(f.loggedNames().isEmpty());
+            return;
+        }
+        QVERIFY(f.prompts.shown().isEmpty());
+        QCOMPARE(f.speech.texts(), QStringList{"请" + called + "取药"});
+        QCOMPARE(f.loggedNames(), QStringList{called});
+        QCOMPARE(f.window().epdhm->text(), called);
+    }
+
+    void callNextNumberAfterNineNineNineThenRefuses()
+    {
+        CallingFixture f;
+        f.window().epdhm->setText(QStringLiteral("998"));
+        f.window().BitBtn60->click();
+        f.window().N8->trigger();
+        f.window().N8->trigger();
+        QCOMPARE(f.speech.texts(), (QStringList{"请999取药", "请1000取药"}));
+        QCOMPARE(f.prompts.messages(), QStringList{"排队序号应为3位长度"});
+        QCOMPARE(f.loggedNames(), (QStringList{"999", "1000"}));
+    }
+
+    void callNextNumberAfterCallingANameIsRefused()
+    {
+        CallingFixture f;
+        registerThree(f);
+        f.window().N7->trigger();
+        f.window().N8->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{"排队序号应为3位长度"});
+        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+    }
+
+    void callNextNumberWithoutVoiceIsRefused()
+    {
+        CallingFixture f;
+        GlobalSettings->VoiceName.clear();
+        f.window().epdhm->setText(QStringLiteral("009"));
+        f.window().N8->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{VoiceRefused});
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("009"));
+        QVERIFY(f.loggedNames().isEmpty());
+    }
+
+    void specialCall_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QStringList>("spoken");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("trimmed name") << "  赵六 " << true << QStringList{"请赵六取药"} << QStringList{"赵六"}
+                                      << QStringList{};
+        QTest::newRow("blanks only") << "   " << true << QStringList{"请取药"} << QStringList{""} << QStringList{};
+        QTest::newRow("empty") << "" << true << QStringList{} << QStringList{}
+                               << QStringList{"请先输入人员姓名！"};
+        QTest::newRow("cancelled") << "赵六" << false << QStringList{} << QStringList{} << QStringList{};
+    }
+    void specialCall()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, spoken);
+        QFETCH(QStringList, logged);
+        QFETCH(QStringList, messages);
+        CallingFixture f;
+        registerThree(f);
+        f.window().epdhm->setText(QStringLiteral("009"));
+        answerSpecialCall(typed, confirm);
+        f.window().BitBtn75->click();
+        QCOMPARE(f.speech.texts(), spoken);
+        QCOMPARE(f.loggedNames(), logged);
+        QCOMPARE(f.prompts.messages(), messages);
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("009"));
+        QCOMPARE(f.waitingNames().size(), 3);
+        QVERIFY(!f.window().findChild<TFormtfgl *>());
+    }
+
+    void specialCallLeavesCallAgainOnThePreviousCall()
+    {
+        CallingFixture f;
+        registerThree(f);
+        f.window().N7->trigger();
+        answerSpecialCall(QStringLiteral("赵六"));
+        f.window().BitBtn75->click();
+        f.window().N9->trigger();
+        QCOMPARE(f.speech.texts(), (QStringList{"请张三取药", "请赵六取药", "请张三取药"}));
+    }
+
+    void callPickedRowRemovesThatRow()
+    {
+        CallingFixture f;
+        registerThree(f);
+        DemoDM->qwcx->setRecNo(2); // 王五, the last registered
+        f.prompts.answerYes();
+        f.window().N10->trigger();
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().caption, QStringLiteral("询问"));
+        QCOMPARE(f.prompts.lastText(), QStringLiteral("您确定要呼叫姓名为:王五记录吗？"));
+        QCOMPARE(f.speech.texts(), QStringList{"请王五取药"});
+        QCOMPARE(f.loggedNames(), QStringList{"王五"});
+        QCOMPARE(f.waitingNames(), (QStringList{"张三", "李四"}));
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("王五"));
+        QCOMPARE(DemoDM->qwcx->recNo(), 0);
+    }
+
+    void callPickedRowAnsweredNoChangesNothing()
+    {
+        CallingFixture f;
+        registerThree(f);
+        DemoDM->qwcx->setRecNo(1);
+        f.prompts.answerNo();
+        f.window().N10->trigger();
+        QVERIFY(f.speech.spoken().isEmpty());
+        QVERIFY(f.loggedNames().isEmpty());
+        QCOMPARE(f.waitingNames().size(), 3);
+        QVERIFY(f.window().epdhm->text().isEmpty());
+    }
+
+    void callPickedRowRefusals_data()
+    {
+        QTest::addColumn<bool>("withPeople");
+        QTest::addColumn<bool>("withVoice");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty list") << false << true << NobodyWaits;
+        QTest::newRow("no voice") << true << false << VoiceRefused;
+    }
+    void callPickedRowRefusals()
+    {
+        QFETCH(bool, withPeople);
+        QFETCH(bool, withVoice);
+        QFETCH(QString, message);
+        CallingFixture f;
+        if (withPeople)
+            registerThree(f);
+        if (!withVoice)
+            GlobalSettings->VoiceName.clear();
+        f.window().N10->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{message});
+        QVERIFY(f.speech.spoken().isEmpty());
+        QVERIFY(f.window().epdhm->text().isEmpty());
+    }
+
+    void callAgainFromTheLog()
+    {
+        CallingFixture f;
+        f.addLogged(QStringLiteral("张三"), Now.addSecs(-60));
+        f.addLogged(QStringLiteral("015"), Now.addSecs(-30));
+        f.window().BitBtn61->click();
+        DemoDM->qpdcx->setRecNo(1);
+        f.prompts.answerYes();
+        f.window().MenuItem4->trigger();
+        QCOMPARE(f.prompts.lastText(), QStringLiteral("您确定要呼叫姓名为:015记录吗？"));
+        QCOMPARE(f.speech.texts(), QStringList{"请015取药"});
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("015"));
+        QCOMPARE(f.loggedNames().size(), 2); // no new log row
+
+        // The number it held is now the base of the next-number call.
+        f.window().N8->trigger();
+        QCOMPARE(f.speech.texts().last(), QStringLiteral("请016取药"));
+    }
+
+    void callAgainFromAnEmptyLogIsRefused()
+    {
+        CallingFixture f;
+        f.window().BitBtn61->click();
+        f.window().MenuItem4->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{NobodyWaits});
+        QVERIFY(f.speech.spoken().isEmpty());
+    }
+
+    // Whatever the call, a failing speak logs nothing and removes nobody,
+    // and the error box shows the engine's reason.
+    void failingSpeakLogsNothingAndRemovesNobody_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("holder"); // set before the speak, so it stays
+        QTest::newRow("first in line") << "N7" << "张三";
+        QTest::newRow("next number") << "N8" << "010";
+        QTest::newRow("picked row") << "N10" << "张三";
+        QTest::newRow("special call") << "BitBtn75" << "009";
+    }
+    void failingSpeakLogsNothingAndRemovesNobody()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, holder);
+        CallingFixture f;
+        registerThree(f);
+        f.window().epdhm->setText(QStringLiteral("009"));
+        f.speech.failAlways();
+        if (action == QLatin1String("N10"))
+            f.prompts.answerYes();
+        if (action == QLatin1String("BitBtn75")) {
+            answerSpecialCall(QStringLiteral("赵六"));
+            f.window().BitBtn75->click();
+        } else {
+            f.window().findChild<QAction *>(action)->trigger();
+        }
+        QCOMPARE(f.speech.spoken().size(), 1);
+        QCOMPARE(f.prompts.messages(), QStringList{"recorded speech: speaking failed"});
+        QVERIFY(f.loggedNames().isEmpty());
+        QCOMPARE(f.waitingNames().size(), 3);
+        QCOMPARE(f.window().epdhm->text(), holder);
+    }
+
+    void speakingPutsTheVoiceBackRingsTheBellAndDefaultsTheRate()
+    {
+        CallingFixture f;
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
+        GlobalSettings->VoiceRate.clear();
+        f.window().ComboBox9->setEditText(QString());
+        f.window().epdhm->setText(QStringLiteral("009"));
+        f.window().N9->trigger();
+        QCOMPARE(f.audio.all(), (QStringList{"sound:" + f.data.folder() + "doorbell.wav", "speak:请009取药"}));
+        QCOMPARE(f.speech.spoken().first().rate, -2);
+        QCOMPARE(GlobalSettings->VoiceRate, QStringLiteral("-2"));
+        QCOMPARE(f.window().ComboBox9->currentText(), GlobalSettings->VoiceName);
+    }
+
+    void theCallActionsCanBeReplacedByAProgram()
+    {
+        CallingFixture f;
+        TFormmain desk(ProgramKind::Desk);
+        auto *replaced = new ReplacedCalls(desk);
+        installSharedCallingHandlers(desk);
+        QCOMPARE(desk.findChildren<CallActions *>().size(), 1);
+        desk.BitBtn58->click();
+        desk.N7->trigger();
+        QCOMPARE(replaced->replacedRuns, 2);
+        QVERIFY(f.speech.spoken().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCalls)
+#include "tst_calls.moc"
