@@ -23,11 +23,15 @@ CallingFixture::SettingsHolder::~SettingsHolder()
     GlobalSettings = nullptr;
 }
 
-CallingFixture::CallingFixture(ProgramKind kind) : m_window(std::make_unique<TFormmain>(kind))
+CallingFixture::CallingFixture(ProgramKind kind, const Installer &install)
+    : m_window(std::make_unique<TFormmain>(kind))
 {
     setFolderOpener([this](const QString &folder) { openedFolders << folder; });
     m_window->bindGrids();
-    installSharedCallingHandlers(*m_window);
+    if (install)
+        install(*m_window);
+    else
+        installSharedCallingHandlers(*m_window);
     m_window->presetQueryScreens();
     reloadWaitingList();
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // A main window with the shared calling handlers on a fresh database, with
@@ -18,7 +19,9 @@
 // and the log's day edits hold today, as after the show step.
 class CallingFixture {
 public:
-    explicit CallingFixture(ProgramKind kind = ProgramKind::Announcer);
+    using Installer = std::function<void(TFormmain &)>;
+    // install connects the handlers; by default the shared calling handlers.
+    explicit CallingFixture(ProgramKind kind = ProgramKind::Announcer, const Installer &install = {});
     ~CallingFixture();
 
     TFormmain &window() { return *m_window; }

@@ -1,0 +1,128 @@
+#include "calling/CallingHandlers.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "desk/DeskCalls.h"
+#include "platform/Clock.h"
+#include "support/CallingFixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QDateTime Morning(QDate(2026, 12, 13), QTime(9, 0));
+
+void installDeskCalls(TFormmain &window)
+{
+    new DeskCallActions(window);
+    new DeskVoiceTab(window);
+    installSharedCallingHandlers(window);
+}
+
+struct DeskCalls : CallingFixture {
+    DeskCalls() : CallingFixture(ProgramKind::Desk, installDeskCalls) {}
+
+    QStringList queued()
+    {
+        QStringList rows;
+        const int count = data.scalar("select count(*) from x_yyb").toInt();
+        for (int i = 0; i < count; ++i)
+            rows << data.scalar("select nr || '|' || bz || '|' || drq from x_yyb order by iid limit 1 offset :i",
+                                {{"i", i}})
+                        .toString();
+        return rows;
+    }
+};
+
+} // namespace
+
+class TestDeskCalls : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::setNow(Morning.addSecs(3600)); }
+    void cleanup() { Clock::setNow(QDateTime()); }
+
+    void f2QueuesLogsAndRemovesWithoutSpeaking()
+    {
+        DeskCalls desk;
+        GlobalSettings->CallSuffix = QStringLiteral("拿药");
+        desk.addWaiting("张三", Morning);
+        desk.addWaiting("李四", Morning.addSecs(60));
+        desk.reloadWaitingList();
+        desk.window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desk.window()));
+        QTest::keyClick(desk.window().Edit50, Qt::Key_F2);
+        QCOMPARE(desk.queued(), QStringList{"请张三拿药|N|2026-12-13"});
+        QCOMPARE(desk.loggedNames(), QStringList{"张三"});
+        QCOMPARE(desk.waitingNames(), QStringList{"李四"});
+        QVERIFY(desk.audio.all().isEmpty());
+        QCOMPARE(DemoDM->qwcx->fieldText("xm"), QStringLiteral("李四"));
+    }
+
+    void f2WithoutVoiceIsRefusedButF4QueuesRegardless()
+    {
+        DeskCalls desk;
+        GlobalSettings->VoiceName.clear();
+        desk.addWaiting("张三", Morning);
+        desk.reloadWaitingList();
+        desk.window().N7->trigger();
+        QCOMPARE(desk.prompts.messages(), QStringList{"请您到语音库设置栏，先选择好语音库"});
+        QVERIFY(desk.queued().isEmpty());
+        QVERIFY(desk.loggedNames().isEmpty());
+        QCOMPARE(desk.waitingNames(), QStringList{"张三"});
+        QCOMPARE(desk.window().epdhm->text(), QStringLiteral("张三"));
+
+        desk.window().N9->trigger();
+        QCOMPARE(desk.queued(), QStringList{"请张三取药|N|2026-12-13"});
+        desk.window().BitBtn69->click();
+        QCOMPARE(desk.queued().size(), 2);
+        QVERIFY(desk.loggedNames().isEmpty());
+    }
+
+    void f2OnEmptyListAndF4WithoutHolder()
+    {
+        DeskCalls desk;
+        desk.window().N7->trigger();
+        desk.window().N9->trigger();
+        QCOMPARE(desk.prompts.messages(),
+                 (QStringList{"没有待呼叫的人员，请先登记！", "请先顺序呼叫后，再点重呼！"}));
+        QVERIFY(desk.queued().isEmpty());
+    }
+
+    void logRowIsQueuedAgainAfterYesOnly()
+    {
+        DeskCalls desk;
+        desk.addLogged("王五", Morning);
+        desk.window().BitBtn61->click();
+        desk.prompts.answerNo();
+        desk.window().MenuItem4->trigger();
+        QVERIFY(desk.queued().isEmpty());
+        desk.prompts.answerYes();
+        desk.window().MenuItem4->trigger();
+        QCOMPARE(desk.prompts.shown().last().text, QStringLiteral("您确定要呼叫姓名为:王五记录吗？"));
+        QCOMPARE(desk.queued(), QStringList{"请王五取药|N|2026-12-13"});
+        QCOMPARE(desk.loggedNames(), QStringList{"王五"});
+        QCOMPARE(desk.window().epdhm->text(), QStringLiteral("王五"));
+    }
+
+    void nextNumberAndPickedRowStillSpeakAtTheDesk()
+    {
+        DeskCalls desk;
+        desk.window().epdhm->setText("009");
+        desk.window().N8->trigger();
+        QCOMPARE(desk.speech.texts(), QStringList{"请010取药"});
+        QVERIFY(desk.queued().isEmpty());
+        QCOMPARE(desk.loggedNames(), QStringList{"010"});
+    }
+
+    void deskTestSentenceIgnoresTheVoiceBox()
+    {
+        DeskCalls desk;
+        desk.window().ComboBox9->setEditText(QString());
+        desk.window().BitBtn65->click();
+        QCOMPARE(desk.speech.texts(), QStringList{"请林若川到药房1号窗口取药"});
+        QVERIFY(desk.prompts.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDeskCalls)
+#include "tst_deskcalls.moc"
