@@ -1,11 +1,13 @@
 #include "platform/Errors.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SpeechEngine.h"
+#include "support/SinkRecording.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -30,56 +32,6 @@ double rms(const std::vector<int16_t> &samples, std::size_t from = 0, std::size_
     return std::sqrt(sum / double(end - from));
 }
 
-// Seconds of 50 ms windows that are clearly not silence.
-double audibleSeconds(const std::vector<int16_t> &samples, int sampleRate)
-{
-    const std::size_t window = std::size_t(sampleRate) / 20;
-    int audible = 0;
-    for (std::size_t i = 0; i + window <= samples.size(); i += window)
-        audible += rms(samples, i, window) > 300 ? 1 : 0;
-    return audible * 0.05;
-}
-
-bool pulseServerReachable()
-{
-    QProcess info;
-    info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-    return info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
-}
-
-// What the default sink plays, recorded from its monitor (the null sink
-// "kqr_null" under scripts/with-sound.sh), 22050 Hz mono.
-class SinkRecording {
-public:
-    static constexpr int Rate = 22050;
-
-    SinkRecording()
-    {
-        m_recorder.start(QStringLiteral("parecord"),
-                         {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
-                          QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                          QStringLiteral("--rate=%1").arg(Rate), QStringLiteral("--latency-msec=20")});
-        m_started = m_recorder.waitForStarted(5000);
-        QTest::qWait(400); // until the stream is connected
-    }
-
-    bool started() const { return m_started; }
-
-    std::vector<int16_t> stop()
-    {
-        QTest::qWait(400);
-        m_recorder.terminate();
-        m_recorder.waitForFinished(5000);
-        const QByteArray bytes = m_recorder.readAllStandardOutput();
-        std::vector<int16_t> samples(std::size_t(bytes.size()) / 2);
-        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    QProcess m_recorder;
-    bool m_started = false;
-};
 
 // Points the sound system at a server that is not there, for one test.
 class NoPulseServer {
