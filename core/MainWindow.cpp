@@ -249,12 +249,7 @@ void TFormmain::FormShow()
     LoggedIn = true;
     if (!connectOrEnd())
         return;
-    BitBtn9->click();
-    presetQueryScreens();
-    ComboBox2->setEditText(CurrentOperatorName);
-    fillTableNumbers();
-    openWaitingList();
-    openSlipLines();
+    presetScreens();
     Query *q = DemoDM->qyyup;
     q->close();
     q->setSql(QStringLiteral("delete from x_yyb where drq<> :t0 and bz= :bz "));
@@ -264,6 +259,16 @@ void TFormmain::FormShow()
     loadSettingsIntoControls(true);
     GlobalSettings->SaveSettings();
     tyy->start();
+}
+
+void TFormmain::presetScreens()
+{
+    BitBtn9->click();
+    presetQueryScreens();
+    ComboBox2->setEditText(CurrentOperatorName);
+    fillTableNumbers();
+    openWaitingList();
+    openSlipLines();
 }
 
 void TFormmain::presetQueryScreens()

@@ -49,6 +49,8 @@ public:
     void SetDateTimeFormats();
 
     // Show-step pieces the desk reuses.
+    // New slip, query dates, cashier, table numbers, waiting list and slip lines.
+    void presetScreens();
     void presetQueryScreens();
     void fillTableNumbers();
     void openWaitingList();

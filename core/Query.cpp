@@ -76,17 +76,7 @@ void Query::setParam(const QString &name, const QVariant &value)
 
 void Query::open()
 {
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库未连接"));
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(m_sql))
-        throw DbError(errorMessage(query));
-    for (const auto &param : m_params)
-        query.bindValue(QLatin1Char(':') + param.first, param.second);
-    if (!query.exec())
-        throw DbError(errorMessage(query));
+    QSqlQuery query = run();
 
     beginResetModel();
     m_fields.clear();
@@ -113,17 +103,24 @@ void Query::open()
 
 int Query::execSql()
 {
+    QSqlQuery query = run();
+    return query.numRowsAffected();
+}
+
+QSqlQuery Query::run() const
+{
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未连接"));
     QSqlQuery query(db);
+    query.setForwardOnly(true);
     if (!query.prepare(m_sql))
         throw DbError(errorMessage(query));
     for (const auto &param : m_params)
         query.bindValue(QLatin1Char(':') + param.first, param.second);
     if (!query.exec())
         throw DbError(errorMessage(query));
-    return query.numRowsAffected();
+    return query;
 }
 
 void Query::reopen()

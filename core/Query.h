@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,6 +72,8 @@ signals:
 
 private:
     QSqlDatabase database() const;
+    // Prepares the text, binds the parameters and executes; throws DbError.
+    QSqlQuery run() const;
     void moveTo(int row);
     qsizetype columnOf(const QString &fieldName) const;
 

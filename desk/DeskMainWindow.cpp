@@ -33,12 +33,7 @@ void DeskMainWindow::FormShow()
     if (!connectOrEnd())
         return;
     showPage(TabSheet1);
-    BitBtn9->click();
-    presetQueryScreens();
-    ComboBox2->setEditText(CurrentOperatorName);
-    fillTableNumbers();
-    openWaitingList();
-    openSlipLines();
+    presetScreens();
     loadSettingsIntoControls(false);
     GlobalSettings->SaveSettings();
 }
