@@ -11,11 +11,33 @@
 
 namespace DatabaseFiles {
 
-bool copyOverwriting(const QString &from, const QString &to)
+bool snapshot(const QString &source, const QString &target)
 {
-    if (QFileInfo::exists(to) && !QFile::remove(to))
+    if (!QFileInfo(source).isFile())
         return false;
-    return QFile::copy(from, to);
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    static int snapshots = 0;
+    const QString connection = QStringLiteral("snapshot%1").arg(++snapshots);
+    bool copied = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(source);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (db.open()) {
+            QSqlQuery copy(db);
+            copy.prepare(QStringLiteral("VACUUM INTO :target"));
+            copy.bindValue(QStringLiteral(":target"), partial);
+            copied = copy.exec();
+            copy.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (copied && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(partial, target))
+        return true;
+    QFile::remove(partial);
+    return false;
 }
 
 bool replaceWithCopy(const QString &from, const QString &target)

@@ -4,8 +4,11 @@
 // File steps of backup and restore, made while the connection is closed.
 namespace DatabaseFiles {
 
-// Copies from onto to, replacing a file of that name; false when it fails.
-bool copyOverwriting(const QString &from, const QString &to);
+// Writes a consistent copy of the database file at source to target,
+// replacing a file of that name. The copy is taken through the database
+// itself, so changes the other program still holds in its write-ahead log
+// are in it too; a failed copy leaves target as it was. False when it fails.
+bool snapshot(const QString &source, const QString &target);
 
 // Puts a copy of from in place of target in one rename, so that a failed
 // copy leaves target as it was; false when it fails.

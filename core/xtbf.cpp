@@ -37,19 +37,6 @@ bool isFolderNameKey(QChar c)
 
 // Lets the engine write back its log, so that a copy of the file alone holds
 // every change, also while the other program keeps the file open.
-void checkpointLiveDatabase()
-{
-    Query *q = DemoDM->qcx;
-    try {
-        q->close();
-        q->setSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        q->open();
-        q->close();
-    } catch (const DbError &) {
-        // A closed connection has nothing to write back.
-    }
-}
-
 } // namespace
 
 TFormxtbf::TFormxtbf(QWidget *owner) : QDialog(owner)
@@ -200,11 +187,10 @@ void TFormxtbf::BitBtn1Click()
         notice(QStringLiteral("备份路径不对，不能备份！"));
         return;
     }
-    checkpointLiveDatabase();
     DemoDM->Disconnect();
     DatabaseFiles::pauseForFileRelease();
     const QString copy = QDir(target).filePath(QString::fromLatin1(TDemoDM::DatabaseFileName));
-    if (!DatabaseFiles::copyOverwriting(TDemoDM::databasePath(), copy)) {
+    if (!DatabaseFiles::snapshot(TDemoDM::databasePath(), copy)) {
         notice(QStringLiteral("数据备份出错，请确定退出了所有应用程序！"), Prompts::Icon::Information);
         reconnect();
         return;

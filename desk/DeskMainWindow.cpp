@@ -1,16 +1,13 @@
 #include "desk/DeskMainWindow.h"
 
 #include "core/DataMod.h"
+#include "core/DatabaseFiles.h"
 #include "core/Global.h"
 #include "core/temp.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QWheelEvent>
 
 DeskMainWindow::DeskMainWindow(LoginRunner login, QWidget *parent)
@@ -62,37 +59,8 @@ void DeskMainWindow::copyDatabaseToBackupFolder(const QDateTime &closeTime)
     // One level only: a folder under a missing parent gets no copy.
     if (!dir.exists() && !QDir().mkdir(folder))
         return;
-    const QString source = TDemoDM::databasePath();
-    if (!QFileInfo(source).isFile())
-        return;
-    const QString target = dir.filePath(backupCopyName(closeTime));
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    // The announcer may still hold the file with recent writes in its
-    // write-ahead log, so the copy is taken through the database itself.
-    const QString connection = QStringLiteral("desk-close-copy");
-    bool copied = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(source);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (db.open()) {
-            QSqlQuery copy(db);
-            copy.prepare(QStringLiteral("VACUUM INTO :target"));
-            copy.bindValue(QStringLiteral(":target"), partial);
-            copied = copy.exec();
-            copy.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    if (!copied) {
-        QFile::remove(partial);
-        return;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target))
-        QFile::remove(partial);
+    // Failures are silent: the program ends normally without a copy.
+    DatabaseFiles::snapshot(TDemoDM::databasePath(), dir.filePath(backupCopyName(closeTime)));
 }
 
 QList<KqrGrid *> DeskMainWindow::wheelGrids() const

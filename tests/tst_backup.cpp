@@ -159,13 +159,27 @@ private slots:
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(desk.live());
         QVERIFY(other.open());
-        QVERIFY(QSqlQuery(other).exec(QStringLiteral("insert into x_waitb (xm) values ('王五')")));
+        // A reader of the other program holds an older snapshot, so the
+        // write-ahead log cannot be folded into the file before the copy.
+        QSqlQuery reading(other);
+        QVERIFY(reading.exec(QStringLiteral("begin")));
+        QVERIFY(reading.exec(QStringLiteral("select count(*) from x_waitb")) && reading.next());
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        writer.setDatabaseName(desk.live());
+        QVERIFY(writer.open());
+        QVERIFY(QSqlQuery(writer).exec(QStringLiteral("insert into x_waitb (xm) values ('王五')")));
 
         desk.backupToDefault();
         QCOMPARE(waitingNamesIn(desk.defaultCopy()), QStringList{"王五"});
+        reading.finish();
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("commit")));
+        reading = QSqlQuery();
         other.close();
+        writer.close();
         other = QSqlDatabase();
+        writer = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
     }
 
     void backupRefusals_data()
