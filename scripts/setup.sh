@@ -9,7 +9,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data espeak-ng
   libpcaudio-dev libsndfile1-dev
   libicu-dev libfreexl-dev libsodium-dev libkainjow-mustache-dev
-  sqlite3
+  libsqlite3-dev sqlite3
   pulseaudio pulseaudio-utils
   python3 python3-xlrd python3-xlwt
   xvfb xauth fonts-wqy-microhei
