@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng
-  libpcaudio-dev libsndfile1-dev
+  libpcaudio-dev libpulse-dev libsndfile1-dev
   libicu-dev libfreexl-dev libsodium-dev libkainjow-mustache-dev
   libsqlite3-dev sqlite3
   pulseaudio pulseaudio-utils
