@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Errors.h"
+#include "core/GuardedSlot.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -11,13 +11,11 @@
 template <class Handlers>
 void connectClicked(QAbstractButton *button, Handlers *handlers, void (Handlers::*handler)())
 {
-    QObject::connect(button, &QAbstractButton::clicked, handlers,
-                     [handlers, handler] { runGuarded([handlers, handler] { (handlers->*handler)(); }); });
+    QObject::connect(button, &QAbstractButton::clicked, handlers, guardedSlot(handlers, handler));
 }
 
 template <class Handlers>
 void connectTriggered(QAction *action, Handlers *handlers, void (Handlers::*handler)())
 {
-    QObject::connect(action, &QAction::triggered, handlers,
-                     [handlers, handler] { runGuarded([handlers, handler] { (handlers->*handler)(); }); });
+    QObject::connect(action, &QAction::triggered, handlers, guardedSlot(handlers, handler));
 }

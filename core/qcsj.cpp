@@ -11,14 +11,6 @@
 
 namespace {
 
-QDate dayOf(const QString &text)
-{
-    const QDate day = DateFormats::parseDate(text);
-    if (!day.isValid())
-        throw AppError(QStringLiteral("'%1' is not a valid date").arg(text));
-    return day;
-}
-
 // The form keeps its size while a date button shows or hides.
 void keepPlaceWhenHidden(QWidget *button)
 {
@@ -75,8 +67,8 @@ void TFormqcsj::BitBtn1Click()
     }
     if (!prompts().question(QStringLiteral("询问"), QStringLiteral("您确定要清除本日期段的数据吗？")))
         return;
-    const QDate firstDay = dayOf(Edit1->text());
-    const QDate lastDay = dayOf(Edit2->text());
+    const QDate firstDay = DateFormats::toDate(Edit1->text());
+    const QDate lastDay = DateFormats::toDate(Edit2->text());
     Query *q = DemoDM->qdel;
     for (const QString &statement : deleteStatements()) {
         q->close();

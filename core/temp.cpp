@@ -1,7 +1,7 @@
 #include "core/temp.h"
 
-#include <QInputMethodEvent>
-#include <QKeyEvent>
+#include "core/KeyCharFilter.h"
+
 #include <cmath>
 
 QString DigitWord(QChar c)
@@ -145,31 +145,14 @@ void NumericKeyFilter(QChar &key)
         key = QChar(0);
 }
 
-bool NumericKeyEventFilter::eventFilter(QObject *watched, QEvent *event)
+void filterNumericKeys(QWidget *edit)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        const QString text = keyEvent->text();
-        if (!text.isEmpty() && keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter &&
-            keyEvent->key() != Qt::Key_Tab && keyEvent->key() != Qt::Key_Escape) {
-            for (QChar c : text) {
-                QChar key = c;
-                NumericKeyFilter(key);
-                if (key.isNull())
-                    return true;
-            }
-        }
-    }
-    if (event->type() == QEvent::InputMethod) {
-        auto *inputEvent = static_cast<QInputMethodEvent *>(event);
-        for (QChar c : inputEvent->commitString()) {
-            QChar key = c;
-            NumericKeyFilter(key);
-            if (key.isNull())
-                return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    new KeyCharFilter(
+        [](QChar c) {
+            NumericKeyFilter(c);
+            return !c.isNull();
+        },
+        KeyCharFilter::OnDrop::Silent, edit);
 }
 
 QStringList SplitText(const QString &text, QChar separator)

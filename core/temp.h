@@ -1,8 +1,9 @@
 #pragma once
 #include <QChar>
-#include <QObject>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 // Chinese capital numerals of a decimal amount text, with 元, 角, 分 and 整.
 QString AmountInWords(const QString &amount);
@@ -18,15 +19,8 @@ double RoundToDecimals(int n, double x);
 // Lets "-", ".", the digits and backspace through; any other key becomes the null character.
 void NumericKeyFilter(QChar &key);
 
-// Installs NumericKeyFilter on an edit's typed keys.
-class NumericKeyEventFilter : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
+// Lets only the keys NumericKeyFilter passes into the edit.
+void filterNumericKeys(QWidget *edit);
 
 // Pieces of the text between the separators; a trailing separator gives a last empty piece.
 QStringList SplitText(const QString &text, QChar separator);

@@ -5,5 +5,5 @@
 TFormxgdj::TFormxgdj(QWidget *owner) : QDialog(owner)
 {
     setupUi(this);
-    Edit27->installEventFilter(new NumericKeyEventFilter(Edit27));
+    filterNumericKeys(Edit27);
 }

@@ -111,8 +111,7 @@ private slots:
     void numericKeyFilterOnAnEdit()
     {
         QLineEdit edit;
-        NumericKeyEventFilter filter;
-        edit.installEventFilter(&filter);
+        filterNumericKeys(&edit);
         QTest::keyClicks(&edit, QStringLiteral("-1a2.5x-."));
         QCOMPARE(edit.text(), QStringLiteral("-12.5-."));
     }
