@@ -1,6 +1,6 @@
 #include "calling/AnnouncerLoop.h"
 
-#include "calling/HandlerWiring.h"
+#include "core/HandlerWiring.h"
 #include "calling/Speaking.h"
 #include "core/DataMod.h"
 #include "core/Global.h"

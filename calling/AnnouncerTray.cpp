@@ -1,6 +1,6 @@
 #include "calling/AnnouncerTray.h"
 
-#include "calling/HandlerWiring.h"
+#include "core/HandlerWiring.h"
 #include "core/MainWindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "calling/CallActions.h"
 
 #include "calling/CallRecords.h"
-#include "calling/HandlerWiring.h"
+#include "core/HandlerWiring.h"
 #include "calling/SpeakLocally.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
@@ -9,6 +9,7 @@
 #include "core/tfgl.h"
 #include "platform/Errors.h"
 #include "platform/Gbk.h"
+#include "platform/NumberText.h"
 #include "platform/Prompts.h"
 
 namespace {
@@ -16,11 +17,7 @@ namespace {
 // The queue number after the given three-byte text, at least three digits.
 QString nextQueueNumber(const QString &current)
 {
-    bool isNumber = false;
-    const int number = current.toInt(&isNumber);
-    if (!isNumber)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(current));
-    return QString::number(number + 1).rightJustified(3, QLatin1Char('0'));
+    return QString::number(NumberText::toInteger(current) + 1).rightJustified(3, QLatin1Char('0'));
 }
 
 // False when the list is closed; false after telling the user when it is empty.

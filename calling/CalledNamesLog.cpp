@@ -1,6 +1,6 @@
 #include "calling/CalledNamesLog.h"
 
-#include "calling/HandlerWiring.h"
+#include "core/HandlerWiring.h"
 #include "core/DataMod.h"
 #include "core/DateButton.h"
 #include "core/MainWindow.h"

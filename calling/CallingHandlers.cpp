@@ -1,5 +1,6 @@
 #include "calling/CallingHandlers.h"
 
+#include "accounts/AccountsHandlers.h"
 #include "calling/AnnouncerLoop.h"
 #include "calling/AnnouncerTray.h"
 #include "calling/CallActions.h"
@@ -8,6 +9,7 @@
 #include "calling/WaitingList.h"
 #include "core/CoreHandlers.h"
 #include "core/MainWindow.h"
+#include "sales/SalesHandlers.h"
 
 void installSharedCallingHandlers(TFormmain &window)
 {
@@ -27,4 +29,6 @@ void installAnnouncerHandlers(TFormmain &window)
     installSharedCallingHandlers(window);
     new AnnouncerLoop(window);
     new AnnouncerTray(window);
+    installSalesHandlers(window);
+    installAccountsHandlers(window);
 }

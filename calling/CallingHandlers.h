@@ -2,8 +2,8 @@
 
 class TFormmain;
 
-// Connects every handler of the announcer: the core's, then the calling,
-// log, voice, announcer-loop and tray handlers.
+// Connects every handler of the announcer: the core's, the calling, log,
+// voice, announcer-loop and tray handlers, then the sales and accounts ones.
 void installAnnouncerHandlers(TFormmain &window);
 
 // The calling handlers both programs share. A program that replaces some

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SoundPlayer.h"
+#include "platform/NumberText.h"
 #include "platform/SpeechEngine.h"
 
 #include <QComboBox>
@@ -31,11 +32,7 @@ int chosenVoiceRate()
     QString &rateText = GlobalSettings->VoiceRate;
     if (rateText.isEmpty())
         rateText = QStringLiteral("-2");
-    bool isNumber = false;
-    const int rate = rateText.toInt(&isNumber);
-    if (!isNumber)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(rateText));
-    return rate;
+    return NumberText::toInteger(rateText);
 }
 
 void speakWithChosenVoice(const TFormmain &window, const QString &text)

@@ -1,6 +1,6 @@
 #include "calling/VoiceTab.h"
 
-#include "calling/HandlerWiring.h"
+#include "core/HandlerWiring.h"
 #include "calling/Speaking.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"

@@ -1,7 +1,7 @@
 #include "calling/WaitingList.h"
 
 #include "calling/CallRecords.h"
-#include "calling/HandlerWiring.h"
+#include "core/HandlerWiring.h"
 #include "core/DataMod.h"
 #include "core/MainWindow.h"
 #include "core/MyClass.h"

@@ -137,3 +137,54 @@ bool TDemoDM::isConnected() const
     const QString name = QString::fromLatin1(ConnectionName);
     return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
 }
+
+namespace {
+int transactionDepth = 0;
+
+void runControlStatement(const QString &statement)
+{
+    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName), false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    QSqlQuery query(db);
+    if (!query.exec(statement)) {
+        QString text = query.lastError().databaseText();
+        throw DbError(text.isEmpty() ? query.lastError().text() : text);
+    }
+}
+} // namespace
+
+WriteTransaction::WriteTransaction()
+{
+    if (transactionDepth == 0) {
+        runControlStatement(QStringLiteral("BEGIN IMMEDIATE"));
+        m_outermost = true;
+    }
+    ++transactionDepth;
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (m_done)
+        return;
+    --transactionDepth;
+    if (m_outermost) {
+        try {
+            runControlStatement(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &) {
+            // SQLite may already have rolled back on its own; nothing is left to undo.
+        }
+    }
+}
+
+void WriteTransaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_outermost)
+        runControlStatement(QStringLiteral("COMMIT"));
+    m_done = true;
+    --transactionDepth;
+}
+
+bool WriteTransaction::active() { return transactionDepth > 0; }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <type_traits>
+
 // The data module: the one connection "democnn" and the named queries that
 // every window works through.
 class TDemoDM : public QObject {
@@ -44,6 +46,42 @@ private:
 };
 
 extern TDemoDM *DemoDM;
+
+// One user action's writes as a single write transaction on democnn
+// (BEGIN IMMEDIATE, since the other program may write the file at the same
+// moment). Commit at the end of the action; an error that escapes before
+// that rolls everything back and goes on to the error box. A transaction
+// opened while another is active joins it: the outermost one commits.
+class WriteTransaction {
+public:
+    WriteTransaction();
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+
+    void commit();
+    // True while any write transaction is open on democnn.
+    static bool active();
+
+private:
+    bool m_outermost = false;
+    bool m_done = false;
+};
+
+// Runs the writes of an action in one write transaction.
+template <class Writes>
+auto inWriteTransaction(Writes &&writes)
+{
+    WriteTransaction transaction;
+    if constexpr (std::is_void_v<decltype(writes())>) {
+        writes();
+        transaction.commit();
+    } else {
+        auto result = writes();
+        transaction.commit();
+        return result;
+    }
+}
 
 // The logged-in operator and the row last clicked, shared by all windows.
 extern QString CurrentOperatorCode;

@@ -58,6 +58,8 @@ QVariant GridColumnsModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
         return m_columns.at(section).title;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -76,6 +78,10 @@ KqrGrid::KqrGrid(QWidget *parent) : QTableView(parent), m_model(new GridColumnsM
                     query()->setRecNo(current.row());
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_sortable && (!query() || query()->sortField().isEmpty())) {
+            m_sortColumn = -1;
+            horizontalHeader()->setSortIndicatorShown(false);
+        }
         if (query())
             showQueryRow(query()->recNo());
     });
@@ -100,6 +106,31 @@ void KqrGrid::setQuery(Query *query)
         connect(query, &Query::currentRowChanged, this, &KqrGrid::showQueryRow);
         showQueryRow(query->recNo());
     }
+}
+
+void KqrGrid::setSortable(bool on)
+{
+    m_sortable = on;
+    verticalHeader()->setVisible(on);
+    horizontalHeader()->setSectionsClickable(on);
+    horizontalHeader()->setSortIndicatorShown(false);
+    if (on)
+        connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &KqrGrid::sortByColumn, Qt::UniqueConnection);
+    else
+        disconnect(horizontalHeader(), &QHeaderView::sectionClicked, this, &KqrGrid::sortByColumn);
+}
+
+void KqrGrid::sortByColumn(int column)
+{
+    Query *q = query();
+    if (!q || !q->isOpen() || column < 0 || column >= columns().size() || columns().at(column).field.isEmpty())
+        return;
+    m_sortOrder = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
+                                                                               : Qt::AscendingOrder;
+    m_sortColumn = column;
+    q->sortRows(columns().at(column).field, m_sortOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, m_sortOrder);
 }
 
 void KqrGrid::setColumns(const QVector<GridColumn> &columns)

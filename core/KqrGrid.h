@@ -51,6 +51,11 @@ public:
     // Columns shown; a column with an empty field shows the row number.
     void setColumns(const QVector<GridColumn> &columns);
     const QVector<GridColumn> &columns() const { return m_model->columns(); }
+    // Row numbers in the row header instead of a "序号" column, and a click
+    // on a column title sorts the rows the query holds by that column
+    // (ascending, a second click descending).
+    void setSortable(bool on);
+    bool isSortable() const { return m_sortable; }
     // One wheel notch moves the current row by one instead of scrolling.
     void setWheelMovesRow(bool on) { m_wheelMovesRow = on; }
     bool wheelMovesRow() const { return m_wheelMovesRow; }
@@ -69,6 +74,11 @@ private:
     void showQueryRow(int row);
 
     GridColumnsModel *m_model;
+    void sortByColumn(int column);
+
     bool m_wheelMovesRow = false;
+    bool m_sortable = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_wheelRemainder = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SpeechEngine.h"
+#include "platform/NumberText.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
@@ -333,11 +334,7 @@ void TFormmain::loadSettingsIntoControls(bool withVoiceBoxes)
     TGlobal &settings = *GlobalSettings;
     if (settings.VoiceRate.isEmpty())
         settings.VoiceRate = QStringLiteral("-2");
-    bool isNumber = false;
-    const int rate = settings.VoiceRate.toInt(&isNumber);
-    if (!isNumber)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(settings.VoiceRate));
-    spnedt_Width->setValue(rate);
+    spnedt_Width->setValue(NumberText::toInteger(settings.VoiceRate));
     if (settings.AutoBackupFolder.isEmpty())
         settings.AutoBackupFolder = ProgramFolder::path() + QStringLiteral("backup");
     if (settings.PrintPicture.isEmpty())

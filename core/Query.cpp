@@ -2,12 +2,16 @@
 
 #include "core/DbValues.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -44,6 +48,7 @@ void Query::close()
     if (!m_open && m_rows.isEmpty())
         return;
     beginResetModel();
+    m_sortField.clear();
     m_open = false;
     m_rows.clear();
     m_fields.clear();
@@ -79,6 +84,7 @@ void Query::open()
     QSqlQuery query = run();
 
     beginResetModel();
+    m_sortField.clear();
     m_fields.clear();
     m_types.clear();
     m_rows.clear();
@@ -158,6 +164,61 @@ void Query::next()
     } else {
         m_eof = true;
     }
+}
+
+void Query::sortRows(const QString &fieldName, Qt::SortOrder order)
+{
+    const qsizetype column = columnOf(fieldName);
+    if (column < 0 || m_rows.isEmpty())
+        return;
+    QCollator collator;
+    collator.setNumericMode(false);
+    // Nulls, then numbers, then texts.
+    auto rank = [](const QVariant &v) {
+        if (v.isNull())
+            return 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return 1;
+        default:
+            return 2;
+        }
+    };
+    auto less = [&](const QVector<QVariant> &a, const QVector<QVariant> &b) {
+        const QVariant &x = a.at(column);
+        const QVariant &y = b.at(column);
+        const int rx = rank(x), ry = rank(y);
+        if (rx != ry)
+            return rx < ry;
+        if (rx == 1)
+            return x.toDouble() < y.toDouble();
+        if (rx == 2)
+            return collator.compare(x.toString(), y.toString()) < 0;
+        return false;
+    };
+    beginResetModel();
+    QVector<int> rowOrder(m_rows.size());
+    std::iota(rowOrder.begin(), rowOrder.end(), 0);
+    std::stable_sort(rowOrder.begin(), rowOrder.end(), [&](int i, int j) {
+        return order == Qt::AscendingOrder ? less(m_rows.at(i), m_rows.at(j)) : less(m_rows.at(j), m_rows.at(i));
+    });
+    QVector<QVector<QVariant>> sorted;
+    sorted.reserve(m_rows.size());
+    int newCurrent = -1;
+    for (int i = 0; i < rowOrder.size(); ++i) {
+        if (rowOrder.at(i) == m_current)
+            newCurrent = i;
+        sorted << m_rows.at(rowOrder.at(i));
+    }
+    m_rows = sorted;
+    m_current = newCurrent;
+    m_sortField = m_fields.at(column);
+    endResetModel();
+    emit currentRowChanged(m_current);
 }
 
 bool Query::locate(const QString &fieldName, const QVariant &value)

@@ -49,6 +49,13 @@ public:
     void next();
     // True once next() has passed the last row, or when there are no rows.
     bool eof() const { return m_eof; }
+    // Sorts the rows held by the field's values (a stable sort, nulls
+    // first, numbers by value, texts by the locale); the current record
+    // stays current. Opening again restores the statement's order.
+    void sortRows(const QString &fieldName, Qt::SortOrder order);
+    // The field of the last sortRows since the rows were read; empty when
+    // they stand in the statement's order.
+    QString sortField() const { return m_sortField; }
     // Makes the first row whose field equals value current; false if none.
     bool locate(const QString &fieldName, const QVariant &value);
 
@@ -83,6 +90,7 @@ private:
     QStringList m_fields;
     QVector<QMetaType> m_types;
     QVector<QVector<QVariant>> m_rows;
+    QString m_sortField;
     bool m_open = false;
     bool m_eof = true;
     int m_current = -1;

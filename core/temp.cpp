@@ -137,6 +137,13 @@ double RoundToDecimals(int n, double x)
     return x < 0 ? -value : value;
 }
 
+QString GeneralDecimal(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
 void NumericKeyFilter(QChar &key)
 {
     const bool passes = key == QLatin1Char('-') || key == QLatin1Char('.') || key.unicode() == 8 ||

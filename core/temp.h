@@ -16,6 +16,10 @@ qint64 RoundHalfUp(double x);
 // Rounds half away from zero at n decimal places of the value's decimal form.
 double RoundToDecimals(int n, double x);
 
+// A number written as text: up to 15 significant digits, no trailing zeros,
+// no thousands separator, never "-0" (37.5, 38, 0).
+QString GeneralDecimal(double value);
+
 // Lets "-", ".", the digits and backspace through; any other key becomes the null character.
 void NumericKeyFilter(QChar &key);
 

@@ -459,6 +459,98 @@ private slots:
         QCOMPARE(q->execSql(), 0);
     }
 
+    void writeTransactionCommitsOrLeavesNothing()
+    {
+        TestDataModule db;
+        auto insert = [&](const QString &name) {
+            Query *q = db.dm()->qin;
+            q->setSql(QStringLiteral("insert into x_waitb(xm) values(:xm)"));
+            q->setParam(QStringLiteral("xm"), name);
+            q->execSql();
+        };
+        inWriteTransaction([&] {
+            insert(QStringLiteral("甲"));
+            insert(QStringLiteral("乙"));
+        });
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_waitb")).toInt(), 2);
+
+        // A failure after the first write: nothing of the action is stored.
+        try {
+            inWriteTransaction([&] {
+                insert(QStringLiteral("丙"));
+                db.dm()->qin->setSql(QStringLiteral("insert into x_nothing values(1)"));
+                db.dm()->qin->execSql();
+            });
+            QFAIL("no error");
+        } catch (const DbError &) {
+        }
+        QVERIFY(!WriteTransaction::active());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_waitb")).toInt(), 2);
+
+        // An inner transaction joins the outer one: the outer failure undoes both.
+        try {
+            WriteTransaction outer;
+            inWriteTransaction([&] { insert(QStringLiteral("丁")); });
+            throw AppError(QStringLiteral("later step failed"));
+        } catch (const AppError &) {
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_waitb")).toInt(), 2);
+        QVERIFY(!WriteTransaction::active());
+    }
+
+    void writeTransactionWaitsForNoReaderButHoldsOtherWriters()
+    {
+        TestDataModule db;
+        WriteTransaction transaction;
+        // Another connection cannot write while the transaction is open.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(TDemoDM::databasePath());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.open());
+        {
+            QSqlQuery read(other);
+            QVERIFY(read.exec(QStringLiteral("select count(*) from x_waitb")));
+            QSqlQuery write(other);
+            QVERIFY(!write.exec(QStringLiteral("insert into x_waitb(xm) values('x')")));
+        }
+        transaction.commit();
+        {
+            QSqlQuery write(other);
+            QVERIFY(write.exec(QStringLiteral("insert into x_waitb(xm) values('x')")));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    void sortedRowsKeepTheCurrentRecordUntilReopened()
+    {
+        TestDataModule db;
+        const QStringList names{"b", "a", "c", "a"};
+        for (const QString &name : names)
+            db.exec(QStringLiteral("insert into x_waitb(xm) values(:xm)"), {{"xm", name}});
+        Query *q = db.dm()->qwcx;
+        q->setSql(QStringLiteral("select * from x_waitb order by iid"));
+        q->open();
+        q->setRecNo(2); // "c"
+        auto column = [&] {
+            QStringList values;
+            for (int row = 0; row < q->recordCount(); ++row)
+                values << q->value(row, QStringLiteral("xm")).toString() + q->value(row, QStringLiteral("iid")).toString();
+            return values;
+        };
+        q->sortRows(QStringLiteral("xm"), Qt::AscendingOrder);
+        QCOMPARE(column(), QStringList({"a2", "a4", "b1", "c3"}));
+        QCOMPARE(q->fieldText(QStringLiteral("xm")), QStringLiteral("c"));
+        QCOMPARE(q->sortField(), QStringLiteral("xm"));
+        q->sortRows(QStringLiteral("xm"), Qt::DescendingOrder);
+        QCOMPARE(column(), QStringList({"c3", "b1", "a2", "a4"}));
+        QCOMPARE(q->recNo(), 0);
+        q->reopen();
+        QCOMPARE(column(), QStringList({"b1", "a2", "c3", "a4"}));
+        QVERIFY(q->sortField().isEmpty());
+    }
+
     void failingStatementThrowsTheDatabaseMessage()
     {
         TestDataModule db;

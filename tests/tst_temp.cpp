@@ -1,4 +1,6 @@
 #include "core/temp.h"
+#include "platform/Errors.h"
+#include "platform/NumberText.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -132,6 +134,84 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, pieces);
         QCOMPARE(SplitText(text, QLatin1Char('|')), pieces);
+    }
+
+    void generalDecimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fraction") << 37.5 << "37.5";
+        QTest::newRow("whole") << 38.0 << "38";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("rounded negative zero") << RoundToDecimals(0, -0.4) << "0";
+        QTest::newRow("sum of lines") << 22.05 + 10 + 27 << "59.05";
+        QTest::newRow("15 digits") << 123456789012.345 << "123456789012.345";
+        QTest::newRow("no thousands separator") << 1234567.0 << "1234567";
+        QTest::newRow("negative") << -3.5 << "-3.5";
+    }
+
+    void generalDecimal()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(GeneralDecimal(value), text);
+    }
+
+    void textToNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("decimal") << "12.5" << 12.5 << "";
+        QTest::newRow("blanks around") << " 3 " << 3.0 << "";
+        QTest::newRow("negative") << "-2.5" << -2.5 << "";
+        QTest::newRow("minus inside") << "1-2" << 0.0 << "'1-2' is not a valid floating point value";
+        QTest::newRow("letters") << "abc" << 0.0 << "'abc' is not a valid floating point value";
+        QTest::newRow("empty") << "" << 0.0 << "'' is not a valid floating point value";
+        QTest::newRow("grouped") << "1,000" << 0.0 << "'1,000' is not a valid floating point value";
+        QTest::newRow("infinite") << "inf" << 0.0 << "'inf' is not a valid floating point value";
+    }
+
+    void textToNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(QString, error);
+        try {
+            const double read = NumberText::toFloat(text);
+            QVERIFY2(error.isEmpty(), "no error raised");
+            QCOMPARE(read, value);
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), error);
+        }
+    }
+
+    void textToInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("digits") << "220" << 220 << "";
+        QTest::newRow("negative") << "-3" << -3 << "";
+        QTest::newRow("leading zeros are decimal") << "010" << 10 << "";
+        QTest::newRow("letters") << "abc" << 0 << "'abc' is not a valid integer value";
+        QTest::newRow("fraction") << "1.5" << 0 << "'1.5' is not a valid integer value";
+        QTest::newRow("empty") << "" << 0 << "'' is not a valid integer value";
+    }
+
+    void textToInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(QString, error);
+        try {
+            const int read = NumberText::toInteger(text);
+            QVERIFY2(error.isEmpty(), "no error raised");
+            QCOMPARE(read, value);
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), error);
+        }
     }
 };
 
