@@ -99,14 +99,11 @@ void SlipEntry::layOutControls()
     w.sb1->setCaptionValuePanels({QStringLiteral("总数量"), QStringLiteral("总金额"), QStringLiteral("折后总金额")}, 130);
     w.ComboBox6->addItems(discountRates());
     emptyCombo(w.ComboBox6);
-    // Start state: discount and customer boxes unticked, their inputs out of use.
-    w.cbb1->setChecked(false);
-    w.cbb2->setChecked(false);
+    // Start state: discount and customer boxes unticked, their inputs out of
+    // use; "抹零" stays enabled until the discount box is first switched.
     w.ComboBox6->setEnabled(false);
-    for (QWidget *input : {static_cast<QWidget *>(w.Edit36), static_cast<QWidget *>(w.Edit3),
-                           static_cast<QWidget *>(w.Edit4)})
+    for (QWidget *input : QList<QWidget *>{w.Edit36, w.Edit3, w.Edit4})
         setInputInUse(input, false);
-    w.BitBtn38->setEnabled(true);
 }
 
 void SlipEntry::connectControls()
@@ -177,16 +174,16 @@ void SlipEntry::refreshTotals()
     bar->setPanelText(QuantityPanel, GeneralDecimal(totals.quantity));
     bar->setPanelText(AmountPanel, GeneralDecimal(totals.amount));
     bar->setPanelText(DiscountedPanel, GeneralDecimal(totals.discounted));
-    setChangeTo(bar->panelText(DiscountedPanel));
+    setAmountReceived(bar->panelText(DiscountedPanel));
 }
 
-void SlipEntry::setChangeTo(const QString &received)
+void SlipEntry::setAmountReceived(const QString &total)
 {
-    // The change follows even when the amount received already reads so.
-    if (m_window.Edit37->text() == received)
+    // The change follows even when the amount received already reads the total.
+    if (m_window.Edit37->text() == total)
         Edit37Change();
     else
-        m_window.Edit37->setText(received);
+        m_window.Edit37->setText(total);
 }
 
 void SlipEntry::Edit37Change()

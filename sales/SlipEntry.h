@@ -63,7 +63,7 @@ private:
     SlipLine lineFromInputs() const;
     void rememberPriceIfOn(const SlipLine &line) const;
     bool linesShown() const;
-    void setChangeTo(const QString &received);
+    void setAmountReceived(const QString &total);
 
     TFormmain &m_window;
 };

@@ -2,6 +2,7 @@
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/LookupProtocol.h"
+#include "core/Pickdate.h"
 #include "core/dcbzxx.h"
 #include "core/dckhxx.h"
 #include "core/dcspxx.h"
@@ -435,6 +436,33 @@ private slots:
         QVERIFY(lookup->isVisible());
         w.Edit9->setFocus(Qt::TabFocusReason);
         QVERIFY(!lookup->isVisible());
+    }
+
+    void datePickerThenGoods()
+    {
+        SlipFixture f;
+        TFormmain &w = f.window();
+        w.Edit1->setText("2026-01-01");
+        w.Edit1->setFocus(Qt::TabFocusReason);
+        QVERIFY(w.BitBtn6->isVisible());
+        answerNextDialog<TBrDateForm>([](TBrDateForm &picker) { picker.accept(); });
+        w.BitBtn6->click();
+        QCOMPARE(w.Edit1->text(), SlipFixture::SlipDate);
+        QVERIFY(!w.BitBtn6->isVisible());
+        QCOMPARE(w.focusWidget(), w.Edit7);
+    }
+
+    void priceAndQuantityTakeOnlyNumberKeys()
+    {
+        SlipFixture f;
+        TFormmain &w = f.window();
+        for (QLineEdit *edit : {w.Edit8, w.Edit9}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "-1a2.5x ");
+            QCOMPARE(edit->text(), QStringLiteral("-12.5"));
+        }
+        QCOMPARE(w.Edit10->text(), QStringLiteral("156"));
     }
 
     void customerLookup()
