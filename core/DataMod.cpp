@@ -60,6 +60,7 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qsplsb = add("qsplsb");
     qyycx = add("qyycx");
     qyyup = add("qyyup");
+    qdj = add("qdj");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -39,6 +39,8 @@ public:
     Query *qzg, *qwcx, *qpdcx, *qkh2, *qsp, *qfk, *qbzcx, *qzhcx, *qsplsb;
     // Announcer.
     Query *qyycx, *qyyup;
+    // Customer price memory of the slip entry.
+    Query *qdj;
 
 private:
     Query *add(const char *name);

@@ -144,6 +144,11 @@ QString GeneralDecimal(double value)
     return QString::number(value, 'g', 15);
 }
 
+QString StoredDecimal(const QVariant &stored)
+{
+    return stored.isNull() ? QString() : GeneralDecimal(stored.toDouble());
+}
+
 void NumericKeyFilter(QChar &key)
 {
     const bool passes = key == QLatin1Char('-') || key == QLatin1Char('.') || key.unicode() == 8 ||

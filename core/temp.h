@@ -2,6 +2,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QWidget;
 
@@ -19,6 +20,9 @@ double RoundToDecimals(int n, double x);
 // A number written as text: up to 15 significant digits, no trailing zeros,
 // no thousands separator, never "-0" (37.5, 38, 0).
 QString GeneralDecimal(double value);
+// A stored number as an edit shows it: the general decimal form; the empty
+// text for Null.
+QString StoredDecimal(const QVariant &stored);
 
 // Lets "-", ".", the digits and backspace through; any other key becomes the null character.
 void NumericKeyFilter(QChar &key);

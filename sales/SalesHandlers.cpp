@@ -1,8 +1,9 @@
 #include "sales/SalesHandlers.h"
 
 #include "core/MainWindow.h"
+#include "sales/SlipEntry.h"
 
 void installSalesHandlers(TFormmain &window)
 {
-    Q_UNUSED(window);
+    new SlipEntry(window);
 }

@@ -219,6 +219,11 @@ private slots:
         bool calendarHadFocus = false;
         ModalAnswer modal([&](QDialog &dialog) {
             auto &picker = static_cast<TBrDateForm &>(dialog);
+            // The calendar takes the focus once the window system has activated the picker.
+            QTest::qWaitFor([&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && picker.Calendar->isAncestorOf(focus);
+            });
             QWidget *focus = QApplication::focusWidget();
             calendarHadFocus = focus && picker.Calendar->isAncestorOf(focus);
             if (!calendarHadFocus)

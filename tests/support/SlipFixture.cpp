@@ -1,0 +1,96 @@
+#include "support/SlipFixture.h"
+
+#include "core/CoreHandlers.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "platform/Clock.h"
+#include "sales/SalesHandlers.h"
+
+#include <QtTest>
+
+SlipFixture::SettingsHolder::SettingsHolder()
+{
+    Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    GlobalSettings = new TGlobal;
+}
+
+SlipFixture::SettingsHolder::~SettingsHolder()
+{
+    delete GlobalSettings;
+    GlobalSettings = nullptr;
+    Clock::setNow(QDateTime());
+}
+
+SlipFixture::SlipFixture() : m_window(std::make_unique<TFormmain>(ProgramKind::Desk))
+{
+    TFormmain &w = *m_window;
+    installCoreHandlers(w);
+    installSalesHandlers(w);
+    w.show();
+    w.activateWindow();
+    QTest::qVerify(QTest::qWaitForWindowActive(&w), "qWaitForWindowActive", "the slip window is not active", __FILE__,
+                   __LINE__);
+    w.showPage(w.TabSheet1);
+    for (QWidget *group : {w.GroupBox1, w.GroupBox2, w.GroupBox3})
+        group->show();
+    GlobalSettings->AmountDecimals = QStringLiteral("0");
+    GlobalSettings->RememberCustomerPrice = QStringLiteral("N");
+    w.Edit1->setText(SlipDate);
+    w.Edit2->setText(SlipNumber);
+    w.openSlipLines();
+}
+
+SlipFixture::~SlipFixture() { m_window.reset(); }
+
+void SlipFixture::addLine(const QString &goods, const QString &price, const QString &quantity)
+{
+    TFormmain &w = *m_window;
+    w.Edit7->setText(goods);
+    w.Edit8->setText(price);
+    w.Edit9->setText(quantity);
+    w.BitBtn5->click();
+}
+
+void SlipFixture::addCustomer(const QString &name, const QString &phone, const QString &code, const QString &address)
+{
+    data.exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)"),
+              {{"khmc", name}, {"khdh", phone}, {"khdz", address}, {"pyzjh", code}});
+}
+
+void SlipFixture::addGoods(const QString &name, const QString &model, const QString &unit, double price,
+                           const QString &code)
+{
+    data.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh) values(:spmc,:xhgg,:dw,:dj,:pyzjh)"),
+              {{"spmc", name}, {"xhgg", model}, {"dw", unit}, {"dj", price}, {"pyzjh", code}});
+}
+
+void SlipFixture::addRemark(const QString &remark, const QString &code)
+{
+    data.exec(QStringLiteral("insert into x_bzsmb(bzsm,pyzjh) values(:bzsm,:pyzjh)"),
+              {{"bzsm", remark}, {"pyzjh", code}});
+}
+
+QStringList SlipFixture::column(const QString &sql, const QVariantMap &params)
+{
+    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("slipfixture"));
+    query.setSql(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.setParam(it.key(), it.value());
+    try {
+        query.open();
+    } catch (const DbError &error) {
+        QTest::qFail(qPrintable(error.text()), __FILE__, __LINE__);
+        return {};
+    }
+    QStringList values;
+    for (query.first(); !query.eof(); query.next())
+        values << query.fieldText(query.fieldNames().constFirst());
+    return values;
+}
+
+QStringList SlipFixture::totalsPanels()
+{
+    const PanelBar *bar = m_window->sb1;
+    return {bar->panelText(SlipEntry::QuantityPanel), bar->panelText(SlipEntry::AmountPanel),
+            bar->panelText(SlipEntry::DiscountedPanel)};
+}
