@@ -49,6 +49,7 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qdcsp = add("qdcsp");
     qdcbz = add("qdcbz");
     qzy = add("qzy");
+    qdjcx = add("qdjcx");
     qzg = add("qzg");
     qwcx = add("qwcx");
     qpdcx = add("qpdcx");

@@ -35,6 +35,8 @@ public:
     Query *qcx, *qin, *qup, *qdel, *qsum, *qlsh;
     // Lookups.
     Query *qdckh, *qdcsp, *qdcbz, *qzy;
+    // Stored slip lines of the detail query.
+    Query *qdjcx;
     // Lists.
     Query *qzg, *qwcx, *qpdcx, *qkh2, *qsp, *qfk, *qbzcx, *qzhcx, *qsplsb;
     // Announcer.
