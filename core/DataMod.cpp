@@ -60,6 +60,8 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qsplsb = add("qsplsb");
     qyycx = add("qyycx");
     qyyup = add("qyyup");
+    qkh = add("qkh");
+    qdd = add("qdd");
     if (!DemoDM)
         DemoDM = this;
 }

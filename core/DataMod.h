@@ -39,6 +39,8 @@ public:
     Query *qzg, *qwcx, *qpdcx, *qkh2, *qsp, *qfk, *qbzcx, *qzhcx, *qsplsb;
     // Announcer.
     Query *qyycx, *qyyup;
+    // Report datasets over the print tables tb_khb and tb_mxb.
+    Query *qkh, *qdd;
 
 private:
     Query *add(const char *name);
