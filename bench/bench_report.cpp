@@ -4,7 +4,6 @@
 #include "core/DataMod.h"
 #include "core/ReportDatasets.h"
 #include "platform/PreparedReport.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Report.h"
 #include "support/RecordingReportOutput.h"
 #include "support/TestDatabase.h"
@@ -14,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
@@ -68,16 +66,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
-    QTemporaryDir folder;
-    ProgramFolder::setPath(folder.path());
-    createTestDatabase(TDemoDM::databasePath());
-    TDemoDM dm;
-    if (!dm.Connect()) {
-        out << "bench_report: the database does not open\n";
-        return 1;
-    }
-    QDir(folder.path()).mkpath(QStringLiteral("report"));
-    QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/report/sdg4.html"), folder.filePath(QStringLiteral("report/sdg4.html")));
+    TestDataModule data;
+    QDir(data.folder()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/report/sdg4.html"),
+                data.folder() + QStringLiteral("report/sdg4.html"));
     fillPrintTables();
 
     Report report;
