@@ -49,6 +49,9 @@ public:
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            // Activation, and with it the focus, can come a little after the showing.
+            if (!dialog->isActiveWindow() && ++m_waitedForActivation < 200)
+                return;
             m_timer.stop();
             ++m_shown;
             m_answer(*dialog);
@@ -63,6 +66,7 @@ private:
     std::function<void(QDialog &)> m_answer;
     QTimer m_timer;
     int m_shown = 0;
+    int m_waitedForActivation = 0;
 };
 
 void seedLookupTables(TestDataModule &data)
