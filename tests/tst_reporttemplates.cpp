@@ -3,6 +3,7 @@
 #include "core/MainWindow.h"
 #include "platform/Errors.h"
 #include "platform/Report.h"
+#include "platform/ReportDesigner.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
@@ -178,6 +179,7 @@ void TestReportTemplates::datasetsReadThePrintTables()
     desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_2"}, {"spmc", "x2"}});
     desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_9"}, {"spmc", "orphan"}});
 
+    QVERIFY(desk.window->findChild<ReportDesigner *>(QStringLiteral("RMDesigner1")));
     const ReportData data = desk.report().readData();
     QCOMPARE(data.masterName, QStringLiteral("qkhdb_s"));
     QCOMPARE(data.detailName, QStringLiteral("qdddb_s"));
