@@ -62,6 +62,8 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qyycx = add("qyycx");
     qyyup = add("qyyup");
     qdj = add("qdj");
+    qkh = add("qkh");
+    qdd = add("qdd");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -43,6 +43,8 @@ public:
     Query *qyycx, *qyyup;
     // Customer price memory of the slip entry.
     Query *qdj;
+    // Report datasets over the print tables tb_khb and tb_mxb.
+    Query *qkh, *qdd;
 
 private:
     Query *add(const char *name);

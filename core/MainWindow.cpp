@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/Global.h"
+#include "core/ReportDatasets.h"
 #include "core/SettingsTab.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
@@ -12,6 +13,8 @@
 #include "platform/SpeechEngine.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
+#include "platform/Report.h"
+#include "platform/ReportDesigner.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +42,7 @@ TFormmain::TFormmain(ProgramKind kind, QWidget *parent) : QMainWindow(parent), m
     tyy->setObjectName(QStringLiteral("tyy"));
     tyy->setInterval(300);
     tyy->setSingleShot(true);
+    createReportComponents();
     buildMenus();
     bindFunctionKeys();
     applyProgramLook();
@@ -164,6 +168,17 @@ void TFormmain::applyProgramLook()
     DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名"), 120},
                          {QStringLiteral("py"), QStringLiteral("编号"), 120},
                          {QStringLiteral("bz"), QStringLiteral("类型"), 120}});
+}
+
+void TFormmain::createReportComponents()
+{
+    rmkdst = new Report(this);
+    rmkdst->setObjectName(QStringLiteral("rmkdst"));
+    rmkdst->setDataSource(std::make_shared<ReportDatasets>(&TDemoDM::qkh, &TDemoDM::qdd, QStringLiteral("qkhdb_s"),
+                                                           QStringLiteral("qdddb_s")));
+    RMDesigner1 = new ReportDesigner(this);
+    RMDesigner1->setObjectName(QStringLiteral("RMDesigner1"));
+    rmkdst->setDesigner(RMDesigner1);
 }
 
 void TFormmain::showPage(QWidget *page)

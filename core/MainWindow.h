@@ -6,6 +6,8 @@
 
 class QLocalServer;
 class QMenu;
+class Report;
+class ReportDesigner;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -35,6 +37,9 @@ public:
     QMenu *pm1 = nullptr;
     QTimer *tyy = nullptr;
     QSystemTrayIcon *TNIcon1 = nullptr; // announcer only
+    // The slip report over the print tables (qkhdb_s, qdddb_s) and its designer.
+    Report *rmkdst = nullptr;
+    ReportDesigner *RMDesigner1 = nullptr;
 
     // Makes a page current from code: runs no page-switch loading.
     void showPage(QWidget *page);
@@ -82,6 +87,7 @@ private:
     void bindFunctionKeys();
     void applyProgramLook();
     void listenForRunningNotice();
+    void createReportComponents();
     void selectComboItem(QComboBox *box, const QString &text);
 
     ProgramKind m_kind;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out a program folder from the build: both programs, the door bell,
-# the import templates and the help folder. A database file is made only when
-# none is there yet, and existing settings files are kept.
+# the import templates, the report templates and the help folder. A database
+# file is made only when none is there yet, and existing settings files and
+# report templates are kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:?usage: install.sh PROGRAM_FOLDER}"
@@ -16,6 +17,14 @@ for d in 导入模板 帮助说明; do
     cp -rf "$bin/$d/." "$folder/$d/"
   fi
 done
+# Report templates changed with the designer are kept.
+if [ -d "$bin/report" ]; then
+  mkdir -p "$folder/report"
+  for template in "$bin/report/"*.html; do
+    target="$folder/report/$(basename "$template")"
+    [ -e "$target" ] || cp "$template" "$target"
+  done
+fi
 if [ ! -e "$folder/kqrDemo.mdb" ]; then
   build/db/kqr_makedb "$folder/kqrDemo.mdb"
   echo "Made a new database: $folder/kqrDemo.mdb (operator 861, password 1)"

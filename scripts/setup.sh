@@ -13,6 +13,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   python3 python3-xlrd python3-xlwt
   xvfb xauth fonts-wqy-microhei
+  poppler-utils  # the tests read printed PDF files back
 )
 
 SUDO=""

@@ -49,6 +49,9 @@ public:
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            // Activation, and with it the focus, can come a little after the showing.
+            if (!dialog->isActiveWindow() && ++m_waitedForActivation < 200)
+                return;
             m_timer.stop();
             ++m_shown;
             m_answer(*dialog);
@@ -63,6 +66,7 @@ private:
     std::function<void(QDialog &)> m_answer;
     QTimer m_timer;
     int m_shown = 0;
+    int m_waitedForActivation = 0;
 };
 
 void seedLookupTables(TestDataModule &data)
@@ -220,12 +224,11 @@ private slots:
         ModalAnswer modal([&](QDialog &dialog) {
             auto &picker = static_cast<TBrDateForm &>(dialog);
             // The calendar takes the focus once the window system has activated the picker.
-            QTest::qWaitFor([&] {
+            calendarHadFocus = QTest::qWaitFor([&] {
                 QWidget *focus = QApplication::focusWidget();
                 return focus && picker.Calendar->isAncestorOf(focus);
             });
             QWidget *focus = QApplication::focusWidget();
-            calendarHadFocus = focus && picker.Calendar->isAncestorOf(focus);
             if (!calendarHadFocus)
                 return;
             QTest::keyClick(focus, Qt::Key_Right); // the highlighted day moves to 16 March

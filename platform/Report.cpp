@@ -1,0 +1,96 @@
+#include "platform/Report.h"
+
+#include "platform/Errors.h"
+#include "platform/PreparedReport.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ReportDesigner.h"
+#include "platform/ReportOutput.h"
+#include "platform/ReportTemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+
+Report::Report(QObject *parent) : QObject(parent) {}
+
+Report::~Report() = default;
+
+void Report::setDataSource(std::shared_ptr<ReportDataSource> source) { m_source = std::move(source); }
+
+ReportData Report::readData() const { return m_source ? m_source->read() : ReportData{}; }
+
+void Report::setDesigner(ReportDesigner *designer) { m_designer = designer; }
+
+bool Report::loadFromFile(const QString &name)
+{
+    QString fileName = name;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".html");
+    const QString path = QDir(ProgramFolder::path()).filePath(fileName);
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("报表模板 %1 无法读取：%2").arg(path, file.errorString()));
+    m_templateText = QString::fromUtf8(file.readAll());
+    m_templateName = fileName;
+    m_templatePath = path;
+    return true;
+}
+
+QString Report::templateErrorText(const QString &file, const QString &reason)
+{
+    return QStringLiteral("报表模板 %1 有错误：%2").arg(file, reason);
+}
+
+void Report::prepare()
+{
+    m_prepared.reset();
+    try {
+        const ReportTemplate reportTemplate(m_templateText);
+        m_prepared = std::make_unique<PreparedReport>(reportTemplate, readData());
+    } catch (const ReportTemplateError &error) {
+        throw AppError(templateErrorText(m_templatePath, error.text()));
+    }
+}
+
+const PreparedReport &Report::preparedPages()
+{
+    if (!m_prepared)
+        prepare();
+    return *m_prepared;
+}
+
+void Report::showPreview()
+{
+    const PreparedReport &pages = preparedPages();
+    const ReportRun run{m_templateName, pages.pageLayout(), pages.pageCount()};
+    reportOutput().preview(
+        run, [&pages](QPrinter &printer) { pages.paint(printer, pages.allPages()); },
+        [this](const QPageLayout &layout) { runGuarded([this, &layout] { printPages(layout); }); });
+}
+
+void Report::print() { printPages(preparedPages().pageLayout()); }
+
+void Report::printPages(const QPageLayout &layout)
+{
+    const PreparedReport &pages = preparedPages();
+    const ReportRun run{m_templateName, layout, pages.pageCount()};
+    std::unique_ptr<QPrinter> printer =
+        m_showPrintDialog ? reportOutput().choosePrinter(run) : reportOutput().defaultPrinter(run);
+    if (!printer)
+        return;
+    if (!pages.paint(*printer, pages.printOrder(*printer))) {
+        const QString name = printer->printerName();
+        throw AppError(name.isEmpty() ? QStringLiteral("打印机无法开始打印！")
+                                      : QStringLiteral("打印机“%1”无法开始打印！").arg(name));
+    }
+}
+
+void Report::design()
+{
+    if (!m_designer)
+        throw AppError(QStringLiteral("没有报表设计器。"));
+    m_designer->design(*this);
+}

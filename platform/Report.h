@@ -1,0 +1,68 @@
+#pragma once
+#include "platform/ReportData.h"
+
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+#include <memory>
+
+class PreparedReport;
+class ReportDesigner;
+
+// A report component: loads a template, fills it from its data source,
+// previews, prints, and opens the designer on the template.
+class Report : public QObject {
+    Q_OBJECT
+public:
+    explicit Report(QObject *parent = nullptr);
+    ~Report() override;
+
+    // The data the report reads afresh at every prepare.
+    void setDataSource(std::shared_ptr<ReportDataSource> source);
+    ReportData readData() const;
+    // The designer that design() opens.
+    void setDesigner(ReportDesigner *designer);
+
+    // On: printing asks the printer dialog first. On at creation.
+    bool showPrintDialog() const { return m_showPrintDialog; }
+    void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+
+    // Loads a UTF-8 template by name relative to the program folder; a name
+    // without extension gets ".html". A missing file gives false and keeps
+    // the template loaded before. An unreadable one throws AppError.
+    bool loadFromFile(const QString &name);
+    // The name as loaded ("report/sdg.html") and the file it came from; empty before any load.
+    QString templateName() const { return m_templateName; }
+    QString templatePath() const { return m_templatePath; }
+    QString templateText() const { return m_templateText; }
+    // The text the designer saved to the template's file.
+    void setTemplateText(const QString &text) { m_templateText = text; }
+
+    // Fills the template and lays out its pages. A template that cannot be
+    // parsed or names an unknown paper throws AppError with its file and the reason.
+    void prepare();
+    // The pages of the last prepare; null before any.
+    const PreparedReport *prepared() const { return m_prepared.get(); }
+    // Modal preview of the prepared pages; its print button prints as print() does.
+    void showPreview();
+    // Prints the prepared pages, through the printer dialog while showPrintDialog is on.
+    // Throws AppError when the printer cannot start.
+    void print();
+    // Opens the designer on the loaded template.
+    void design();
+
+    // "报表模板 <file> 有错误：<reason>"
+    static QString templateErrorText(const QString &file, const QString &reason);
+
+private:
+    const PreparedReport &preparedPages();
+    void printPages(const QPageLayout &layout);
+
+    std::shared_ptr<ReportDataSource> m_source;
+    ReportDesigner *m_designer = nullptr;
+    bool m_showPrintDialog = true;
+    QString m_templateName;
+    QString m_templatePath;
+    QString m_templateText;
+    std::unique_ptr<PreparedReport> m_prepared;
+};

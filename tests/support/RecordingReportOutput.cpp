@@ -1,0 +1,84 @@
+#include "support/RecordingReportOutput.h"
+
+#include <QPrinter>
+#include <QtTest>
+#include <utility>
+
+RecordingReportOutput::RecordingReportOutput() { setReportOutput(this); }
+
+RecordingReportOutput::~RecordingReportOutput() { setReportOutput(nullptr); }
+
+void RecordingReportOutput::answerPrintDialog(int copies, int fromPage, int toPage)
+{
+    m_answers.append({true, copies, fromPage, toPage});
+}
+
+void RecordingReportOutput::cancelPrintDialog() { m_answers.append({false, 0, 0, 0}); }
+
+QList<RecordingReportOutput::Run> RecordingReportOutput::printedRuns() const
+{
+    QList<Run> printed;
+    for (const Run &run : m_runs)
+        if (!run.pdf.isEmpty())
+            printed << run;
+    return printed;
+}
+
+std::unique_ptr<QPrinter> RecordingReportOutput::pdfPrinter(const ReportRun &run, Run &record, bool refuse)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setPageLayout(run.pageLayout);
+    printer->setCopyCount(1);
+    printer->setCollateCopies(false);
+    const QString name = QStringLiteral("run-%1.pdf").arg(++m_files, 3, 10, QLatin1Char('0'));
+    // A printer that cannot start: its file lies in a folder that does not exist.
+    record.pdf = refuse ? m_folder.filePath(QStringLiteral("missing/") + name) : m_folder.filePath(name);
+    printer->setOutputFileName(record.pdf);
+    return printer;
+}
+
+std::unique_ptr<QPrinter> RecordingReportOutput::defaultPrinter(const ReportRun &run)
+{
+    Run record{QStringLiteral("print"), run.templateFile, false, {}};
+    auto printer = pdfPrinter(run, record, std::exchange(m_refuse, false));
+    m_runs << record;
+    return printer;
+}
+
+std::unique_ptr<QPrinter> RecordingReportOutput::choosePrinter(const ReportRun &run)
+{
+    Run record{QStringLiteral("print"), run.templateFile, true, {}};
+    if (m_answers.isEmpty()) {
+        QTest::qFail("the printer dialog was shown without a scripted answer", __FILE__, __LINE__);
+        m_runs << record;
+        return nullptr;
+    }
+    const Answer answer = m_answers.takeFirst();
+    if (!answer.ok) {
+        m_runs << record;
+        return nullptr;
+    }
+    auto printer = pdfPrinter(run, record, std::exchange(m_refuse, false));
+    printer->setCopyCount(answer.copies);
+    if (answer.fromPage > 0) {
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(answer.fromPage, answer.toPage);
+    }
+    m_runs << record;
+    return printer;
+}
+
+void RecordingReportOutput::preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+                                    const std::function<void(const QPageLayout &)> &print)
+{
+    Run record{QStringLiteral("preview"), run.templateFile, false, {}};
+    auto printer = pdfPrinter(run, record, false);
+    m_runs << record;
+    paint(*printer);
+    printer.reset();
+    if (m_pressPrint > 0) {
+        --m_pressPrint;
+        print(run.pageLayout);
+    }
+}

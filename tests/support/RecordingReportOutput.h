@@ -1,0 +1,59 @@
+#pragma once
+#include "platform/ReportOutput.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// Prints every run of the reports into its own PDF file in a temporary
+// folder, answers the printer dialog from a script, and "shows" a preview by
+// writing its pages into a PDF, pressing its print button when told to.
+// Installs itself on construction and restores the system's output on destruction.
+class RecordingReportOutput final : public ReportOutput {
+public:
+    struct Run {
+        QString kind; // "preview" or "print"
+        QString templateFile;
+        bool dialogAsked = false;
+        // The PDF written; empty when the dialog was cancelled.
+        QString pdf;
+    };
+
+    RecordingReportOutput();
+    ~RecordingReportOutput() override;
+
+    // Answers for the printer dialog, taken in order. Pages count from 1; 0 means all.
+    void answerPrintDialog(int copies = 1, int fromPage = 0, int toPage = 0);
+    void cancelPrintDialog();
+    // The next preview presses its print button once its pages are written.
+    void pressPrintInNextPreview() { ++m_pressPrint; }
+    // The next printer handed out cannot start its print.
+    void refuseNextPrint() { m_refuse = true; }
+
+    const QList<Run> &runs() const { return m_runs; }
+    // The runs that wrote a PDF (cancelled ones left out).
+    QList<Run> printedRuns() const;
+    int pendingAnswers() const { return int(m_answers.size()); }
+    void clear() { m_runs.clear(); }
+
+    std::unique_ptr<QPrinter> defaultPrinter(const ReportRun &run) override;
+    std::unique_ptr<QPrinter> choosePrinter(const ReportRun &run) override;
+    void preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+                 const std::function<void(const QPageLayout &)> &print) override;
+
+private:
+    struct Answer {
+        bool ok;
+        int copies;
+        int fromPage;
+        int toPage;
+    };
+    std::unique_ptr<QPrinter> pdfPrinter(const ReportRun &run, Run &record, bool refuse);
+
+    QTemporaryDir m_folder;
+    QList<Run> m_runs;
+    QList<Answer> m_answers;
+    int m_pressPrint = 0;
+    bool m_refuse = false;
+    int m_files = 0;
+};

@@ -1,0 +1,592 @@
+#include "platform/Errors.h"
+#include "platform/PreparedReport.h"
+#include "platform/Report.h"
+#include "platform/ReportDesigner.h"
+#include "platform/ReportOutput.h"
+#include "support/NextModal.h"
+#include "support/PdfReadBack.h"
+#include "support/RecordingReportOutput.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+class FixedData final : public ReportDataSource {
+public:
+    explicit FixedData(ReportData data) : m_data(std::move(data)) {}
+    ReportData read() override { return m_data; }
+
+private:
+    ReportData m_data;
+};
+
+// Header rows "D1", "D2", … with the detail rows given by their goods names.
+ReportData slips(const QList<QStringList> &goodsPerSlip)
+{
+    ReportData data{QStringLiteral("hdr"), QStringLiteral("dtl"), {}};
+    for (int i = 0; i < goodsPerSlip.size(); ++i) {
+        ReportMasterRow row;
+        row.fields.insert(QStringLiteral("djh"), QStringLiteral("D%1").arg(i + 1));
+        for (const QString &goods : goodsPerSlip.at(i))
+            row.details << QVariantMap{{QStringLiteral("spmc"), goods}};
+        data.rows << row;
+    }
+    return data;
+}
+
+QStringList goodsNames(const QString &prefix, int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("%1%2").arg(prefix).arg(i, 3, 10, QLatin1Char('0'));
+    return names;
+}
+
+QString paperHead(const QString &paper)
+{
+    return paper.isEmpty() ? QStringLiteral("<html><head></head><body>\n")
+                           : QStringLiteral("<html><head><meta name=\"paper\" content=\"%1\"></head><body>\n").arg(paper);
+}
+
+// A page head and foot outside the band, one header line and a table of its details.
+QString slipTemplate(const QString &paper = QStringLiteral("80mm"))
+{
+    return paperHead(paper) + QStringLiteral("<p>每页抬头</p>\n"
+                                             "{{#hdr}}\n<p>单号:{{djh}}</p>\n<table>\n"
+                                             "{{#dtl}}\n<tr><td>{{spmc}}</td></tr>\n{{/dtl}}\n"
+                                             "</table>\n{{/hdr}}\n<p>每页结尾</p>\n</body></html>\n");
+}
+
+QByteArray pictureBytes()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+// Types text as key presses, whatever its script.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A report over fixed data in a temporary program folder, printing into PDF files.
+struct ReportFixture {
+    TempProgramFolder folder;
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    Report report;
+
+    ReportFixture() { QDir(folder.path()).mkpath(QStringLiteral("report")); }
+
+    void writeTemplate(const QString &name, const QString &text)
+    {
+        QFile file(folder.file(QStringLiteral("report/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    QString readTemplate(const QString &name)
+    {
+        QFile file(folder.file(QStringLiteral("report/") + name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Loads the text as report/t.html and fills it from data.
+    void use(const QString &text, const ReportData &data)
+    {
+        writeTemplate(QStringLiteral("t.html"), text);
+        report.setDataSource(std::make_shared<FixedData>(data));
+        QVERIFY(report.loadFromFile(QStringLiteral("report/t")));
+    }
+    // Prepares and prints without dialog; the PDF written, empty on failure.
+    QString printed()
+    {
+        report.setShowPrintDialog(false);
+        const qsizetype before = output.runs().size();
+        runGuarded([this] {
+            report.prepare();
+            report.print();
+        });
+        if (output.runs().size() == before)
+            return QString();
+        return output.runs().last().pdf;
+    }
+};
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyHeaderRowBeginsAPage();
+    void sectionsOnAbsentValuesPrintNothing();
+    void valuesPrintAsText();
+    void picturesBecomeImages();
+    void paperSizes_data();
+    void paperSizes();
+    void longPagesContinueOnNextSheet_data();
+    void longPagesContinueOnNextSheet();
+    void badTemplatesEndInTheErrorBox_data();
+    void badTemplatesEndInTheErrorBox();
+    void missingTemplateKeepsTheLoadedOne();
+    void printDialog_data();
+    void printDialog();
+    void printerThatCannotStart_data();
+    void printerThatCannotStart();
+    void previewPrintButton_data();
+    void previewPrintButton();
+    void systemPreviewPrintsThroughTheReport();
+    void designerFollowsTypingAndSaves();
+    void designerKeepsUnparseableTextFromTheFile();
+};
+
+void TestReport::everyHeaderRowBeginsAPage()
+{
+    ReportFixture f;
+    f.use(slipTemplate(), slips({{"甲1", "甲2"}, {"乙1"}, {}}));
+    const QStringList pages = PdfReadBack::pageTexts(f.printed());
+    QCOMPARE(pages.size(), 3);
+    const QStringList goods[] = {{"甲1", "甲2"}, {"乙1"}, {}};
+    for (int i = 0; i < 3; ++i) {
+        const QString &page = pages.at(i);
+        QVERIFY2(page.contains(QStringLiteral("每页抬头")) && page.contains(QStringLiteral("每页结尾")), qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("单号:D%1").arg(i + 1)));
+        QCOMPARE(page.count(QStringLiteral("单号:")), 1);
+        for (const QString name : {"甲1", "甲2", "乙1"})
+            QCOMPARE(page.contains(name), goods[i].contains(name));
+    }
+    QVERIFY(pages.at(0).indexOf(QStringLiteral("甲1")) < pages.at(0).indexOf(QStringLiteral("甲2")));
+
+    // Without header rows only the text outside the band prints.
+    f.report.setDataSource(std::make_shared<FixedData>(slips({})));
+    const QStringList empty = PdfReadBack::pageTexts(f.printed());
+    QCOMPARE(empty.size(), 1);
+    QVERIFY(empty.at(0).contains(QStringLiteral("每页抬头")));
+    QVERIFY(!empty.at(0).contains(QStringLiteral("单号")));
+}
+
+void TestReport::sectionsOnAbsentValuesPrintNothing()
+{
+    ReportFixture f;
+    ReportData data = slips({{"甲1"}});
+    QVariantMap &header = data.rows[0].fields;
+    header.insert(QStringLiteral("bzsm"), QStringLiteral("备注:少冰"));
+    header.insert(QStringLiteral("zbh"), QString());
+    header.insert(QStringLiteral("skfs"), QVariant());
+    header.insert(QStringLiteral("zkhje"), QStringLiteral("99.00"));
+    // The detail row's own empty value, not its header row's.
+    data.rows[0].details[0].insert(QStringLiteral("zkhje"), QVariant());
+    f.use(paperHead(QStringLiteral("58mm")) +
+              QStringLiteral("{{#hdr}}\n<p>[{{#bzsm}}{{bzsm}}{{/bzsm}}]</p>\n<p>[{{#zbh}}桌号有{{/zbh}}]</p>\n"
+                             "<p>[{{#skfs}}收款有{{/skfs}}{{^skfs}}无收款{{/skfs}}]</p>\n<p>[{{skfs}}{{nosuch}}]</p>\n"
+                             "{{#dtl}}<p>{{spmc}}[{{#zkhje}}折后{{zkhje}}{{/zkhje}}]</p>{{/dtl}}\n{{/hdr}}</body></html>"),
+          data);
+    const QStringList pages = PdfReadBack::pageTexts(f.printed());
+    QCOMPARE(pages.size(), 1);
+    const QString page = pages.at(0);
+    QVERIFY2(page.contains(QStringLiteral("[备注:少冰]")), qPrintable(page));
+    QVERIFY(!page.contains(QStringLiteral("桌号有")));
+    QVERIFY(!page.contains(QStringLiteral("收款有")));
+    QVERIFY(page.contains(QStringLiteral("[无收款]")));
+    QVERIFY(page.contains(QStringLiteral("[]")));
+    QVERIFY(page.contains(QStringLiteral("甲1[]")));
+    QVERIFY(!page.contains(QStringLiteral("99.00")));
+}
+
+void TestReport::valuesPrintAsText()
+{
+    ReportFixture f;
+    ReportData data = slips({{"<img src=\"/etc/passwd\">{{djh}}"}});
+    data.rows[0].fields.insert(QStringLiteral("khmc"), QStringLiteral("<b>李</b> & 王"));
+    f.use(paperHead(QStringLiteral("80mm")) +
+              QStringLiteral("{{#hdr}}<p>客户:{{khmc}}</p>{{#dtl}}<p>{{spmc}}</p>{{/dtl}}{{/hdr}}</body></html>"),
+          data);
+    const QString pdf = f.printed();
+    const QString page = PdfReadBack::pageTexts(pdf).value(0);
+    QVERIFY2(page.contains(QStringLiteral("客户:<b>李</b> & 王")), qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("<img src=\"/etc/passwd\">{{djh}}")));
+    QCOMPARE(PdfReadBack::imagesPerPage(pdf), QList<int>{0});
+}
+
+void TestReport::picturesBecomeImages()
+{
+    ReportFixture f;
+    ReportData data = slips({{}, {}, {}});
+    data.rows[0].fields.insert(QStringLiteral("tp"), pictureBytes());
+    data.rows[1].fields.insert(QStringLiteral("tp"), QVariant(QMetaType::fromType<QByteArray>()));
+    data.rows[2].fields.insert(QStringLiteral("tp"), QByteArray("not a picture"));
+    f.use(paperHead(QStringLiteral("58mm")) +
+              QStringLiteral("{{#hdr}}<p>{{djh}}</p>{{#tp}}<p align=\"center\"><img src=\"{{tp}}\" width=\"60\"></p>"
+                             "{{/tp}}{{/hdr}}</body></html>"),
+          data);
+    const QString pdf = f.printed();
+    QCOMPARE(PdfReadBack::pageCount(pdf), 3);
+    QCOMPARE(PdfReadBack::imagesPerPage(pdf), (QList<int>{1, 0, 0}));
+}
+
+void TestReport::paperSizes_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QSizeF>("sheet"); // a height of 0: the length follows the content
+
+    auto meta = [](const char *paper) {
+        return QStringLiteral("<html><head><meta name=\"paper\" content=\"%1\"></head><body>").arg(QLatin1String(paper));
+    };
+    QTest::newRow("58mm") << meta("58mm") << QSizeF(164, 0);
+    QTest::newRow("80mm") << meta("80mm") << QSizeF(227, 0);
+    QTest::newRow("A4") << meta("A4") << QSizeF(595, 842);
+    QTest::newRow("undeclared") << QStringLiteral("<html><head><title>x</title></head><body>") << QSizeF(595, 842);
+    QTest::newRow("content first, single quotes")
+        << QStringLiteral("<html><head><meta content='80mm' name='paper'/></head><body>") << QSizeF(227, 0);
+}
+
+void TestReport::paperSizes()
+{
+    QFETCH(QString, head);
+    QFETCH(QSizeF, sheet);
+    ReportFixture f;
+    // A short page and a long one.
+    f.use(head + QStringLiteral("{{#hdr}}<p>{{djh}}</p>{{#dtl}}<p>{{spmc}}</p>{{/dtl}}{{/hdr}}</body></html>"),
+          slips({{"甲1"}, goodsNames(QStringLiteral("乙"), 20)}));
+    const QString pdf = f.printed();
+    const QList<QSizeF> sizes = PdfReadBack::pageSizes(pdf);
+    QCOMPARE(sizes.size(), 2);
+    QCOMPARE(qRound(sizes.at(0).width()), qRound(sheet.width()));
+    QCOMPARE(sizes.at(1), sizes.at(0));
+    if (sheet.height() > 0) {
+        QCOMPARE(qRound(sizes.at(0).height()), qRound(sheet.height()));
+    } else {
+        // 21 lines of text and the 2 mm margins, well short of a sheet.
+        QVERIFY2(sizes.at(0).height() > 21 * 9 && sizes.at(0).height() < 842, qPrintable(QString::number(sizes.at(0).height())));
+        QVERIFY(PdfReadBack::pageTexts(pdf).at(1).contains(QStringLiteral("乙020")));
+    }
+}
+
+void TestReport::longPagesContinueOnNextSheet_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("A4") << QStringLiteral("A4");
+    QTest::newRow("undeclared") << QString();
+}
+
+void TestReport::longPagesContinueOnNextSheet()
+{
+    QFETCH(QString, paper);
+    ReportFixture f;
+    f.use(slipTemplate(paper), slips({goodsNames(QStringLiteral("甲"), 120), {"乙1"}}));
+    const QString pdf = f.printed();
+    const QStringList pages = PdfReadBack::pageTexts(pdf);
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+    for (const QSizeF &size : PdfReadBack::pageSizes(pdf))
+        QCOMPARE(size, QSizeF(595, 842));
+    QVERIFY(pages.first().contains(QStringLiteral("甲001")));
+    QVERIFY(!pages.first().contains(QStringLiteral("甲120")));
+    QVERIFY(pages.at(pages.size() - 2).contains(QStringLiteral("甲120")));
+    // Every detail row printed once, in order, across the sheets.
+    const QString all = pages.join(QString());
+    int at = -1;
+    for (const QString &name : goodsNames(QStringLiteral("甲"), 120)) {
+        const int next = all.indexOf(name);
+        QVERIFY2(next > at, qPrintable(name));
+        at = next;
+    }
+    // The next header row begins a sheet of its own.
+    QVERIFY(pages.last().contains(QStringLiteral("单号:D2")));
+    QVERIFY(!pages.last().contains(QStringLiteral("甲")));
+}
+
+void TestReport::badTemplatesEndInTheErrorBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unclosed detail band")
+        << QStringLiteral("<html><body>\n{{#hdr}}\n{{#dtl}}{{spmc}}\n{{/hdr}}</body></html>")
+        << QStringLiteral("Unclosed section");
+    QTest::newRow("unclosed tag") << QStringLiteral("<p>{{djh</p>") << QStringLiteral("Unclosed tag");
+    QTest::newRow("unknown paper") << QStringLiteral("<meta name=\"paper\" content=\"99mm\">{{#hdr}}{{/hdr}}")
+                                   << QStringLiteral("未知的纸张“99mm”");
+}
+
+void TestReport::badTemplatesEndInTheErrorBox()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    ReportFixture f;
+    f.use(text, slips({{"甲1"}}));
+    QCOMPARE(f.report.templateText(), text);
+    QVERIFY(f.printed().isEmpty());
+    QCOMPARE(f.output.runs().size(), 0);
+    QCOMPARE(f.prompts.messages().size(), 1);
+    const QString message = f.prompts.messages().first();
+    QVERIFY2(message.startsWith(QStringLiteral("报表模板 ") + f.folder.file(QStringLiteral("report/t.html")) +
+                                QStringLiteral(" 有错误：")),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!f.report.prepared());
+}
+
+void TestReport::missingTemplateKeepsTheLoadedOne()
+{
+    ReportFixture f;
+    f.use(slipTemplate(), slips({{"甲1"}}));
+    QVERIFY(!f.report.loadFromFile(QStringLiteral("report/none")));
+    QVERIFY(!f.report.loadFromFile(QStringLiteral("report/t.rmf")));
+    QCOMPARE(f.report.templateName(), QStringLiteral("report/t.html"));
+    QCOMPARE(f.report.templatePath(), f.folder.file(QStringLiteral("report/t.html")));
+    QVERIFY(PdfReadBack::pageTexts(f.printed()).value(0).contains(QStringLiteral("每页抬头")));
+    QCOMPARE(f.output.runs().last().templateFile, QStringLiteral("report/t.html"));
+}
+
+void TestReport::printDialog_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("answer"); // "ok", "cancel"
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<QStringList>("printed"); // the slip of each printed page
+
+    QTest::newRow("dialog OK") << true << "ok" << 1 << 0 << 0 << QStringList{"D1", "D2", "D3"};
+    QTest::newRow("two copies, not collated")
+        << true << "ok" << 2 << 0 << 0 << QStringList{"D1", "D1", "D2", "D2", "D3", "D3"};
+    QTest::newRow("pages 2 to 3") << true << "ok" << 1 << 2 << 3 << QStringList{"D2", "D3"};
+    QTest::newRow("cancel") << true << "cancel" << 0 << 0 << 0 << QStringList{};
+    QTest::newRow("no dialog") << false << "" << 0 << 0 << 0 << QStringList{"D1", "D2", "D3"};
+}
+
+void TestReport::printDialog()
+{
+    QFETCH(bool, dialog);
+    QFETCH(QString, answer);
+    QFETCH(int, copies);
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(QStringList, printed);
+    ReportFixture f;
+    f.use(slipTemplate(), slips({{"甲1"}, {"乙1"}, {"丙1"}}));
+    QVERIFY(f.report.showPrintDialog());
+    f.report.setShowPrintDialog(dialog);
+    if (answer == QLatin1String("ok"))
+        f.output.answerPrintDialog(copies, fromPage, toPage);
+    else if (answer == QLatin1String("cancel"))
+        f.output.cancelPrintDialog();
+    runGuarded([&f] {
+        f.report.prepare();
+        f.report.print();
+    });
+    QCOMPARE(f.prompts.shown().size(), 0);
+    QCOMPARE(f.output.runs().size(), 1);
+    const RecordingReportOutput::Run run = f.output.runs().first();
+    QCOMPARE(run.kind, QStringLiteral("print"));
+    QCOMPARE(run.dialogAsked, dialog);
+    if (printed.isEmpty()) {
+        QVERIFY(run.pdf.isEmpty());
+        return;
+    }
+    QStringList slipsPrinted;
+    for (const QString &page : PdfReadBack::pageTexts(run.pdf))
+        slipsPrinted << page.mid(page.indexOf(QStringLiteral("单号:")) + 3, 2);
+    QCOMPARE(slipsPrinted, printed);
+}
+
+void TestReport::printerThatCannotStart_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::newRow("print") << false;
+    QTest::newRow("print button of the preview") << true;
+}
+
+void TestReport::printerThatCannotStart()
+{
+    QFETCH(bool, fromPreview);
+    ReportFixture f;
+    f.use(slipTemplate(), slips({{"甲1"}}));
+    f.report.setShowPrintDialog(false);
+    f.output.refuseNextPrint();
+    if (fromPreview)
+        f.output.pressPrintInNextPreview();
+    runGuarded([&f, fromPreview] {
+        f.report.prepare();
+        fromPreview ? f.report.showPreview() : f.report.print();
+    });
+    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("打印机无法开始打印！")});
+    const RecordingReportOutput::Run run = f.output.runs().last();
+    QCOMPARE(run.kind, QStringLiteral("print"));
+    QVERIFY(!QFile::exists(run.pdf));
+}
+
+void TestReport::previewPrintButton_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("print dialog on") << true;
+    QTest::newRow("print dialog off") << false;
+}
+
+void TestReport::previewPrintButton()
+{
+    QFETCH(bool, dialog);
+    ReportFixture f;
+    f.use(slipTemplate(QStringLiteral("58mm")), slips({{"甲1"}, {"乙1"}, {"丙1"}}));
+    f.report.setShowPrintDialog(dialog);
+    runGuarded([&f] {
+        f.report.prepare();
+        f.report.showPreview();
+    });
+    QCOMPARE(f.output.runs().size(), 1);
+    QCOMPARE(f.output.runs().first().kind, QStringLiteral("preview"));
+    QCOMPARE(PdfReadBack::pageCount(f.output.runs().first().pdf), 3);
+
+    if (dialog)
+        f.output.answerPrintDialog();
+    f.output.pressPrintInNextPreview();
+    runGuarded([&f] { f.report.showPreview(); });
+    QCOMPARE(f.prompts.shown().size(), 0);
+    QCOMPARE(f.output.runs().size(), 3);
+    const RecordingReportOutput::Run printed = f.output.runs().last();
+    QCOMPARE(printed.kind, QStringLiteral("print"));
+    QCOMPARE(printed.dialogAsked, dialog);
+    QCOMPARE(PdfReadBack::pageCount(printed.pdf), 3);
+    QCOMPARE(qRound(PdfReadBack::pageSizes(printed.pdf).first().width()), 164);
+}
+
+void TestReport::systemPreviewPrintsThroughTheReport()
+{
+    // The system's own preview window, with its print button rewired.
+    TempProgramFolder folder;
+    Report report;
+    QDir(folder.path()).mkpath(QStringLiteral("report"));
+    QFile file(folder.file(QStringLiteral("report/t.html")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(slipTemplate().toUtf8());
+    file.close();
+    report.setDataSource(std::make_shared<FixedData>(slips({{"甲1"}, {"乙1"}})));
+    QVERIFY(report.loadFromFile(QStringLiteral("report/t")));
+    report.prepare();
+
+    int printsAsked = 0;
+    int pagesShown = -1;
+    QSizeF paper;
+    answerNextDialog<QPrintPreviewDialog>([&](QPrintPreviewDialog &dialog) {
+        auto *pages = dialog.findChild<QPrintPreviewWidget *>();
+        QTRY_COMPARE(pages->pageCount(), 2);
+        pagesShown = pages->pageCount();
+        for (QToolBar *bar : dialog.findChildren<QToolBar *>())
+            for (QAction *action : bar->actions())
+                if (action->text() == QLatin1String("Print"))
+                    action->trigger();
+        dialog.reject();
+    });
+    const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount()};
+    reportOutput().preview(
+        run, [&report](QPrinter &printer) { report.prepared()->paint(printer, report.prepared()->allPages()); },
+        [&](const QPageLayout &layout) {
+            ++printsAsked;
+            paper = layout.fullRectPoints().size();
+        });
+    QCOMPARE(pagesShown, 2);
+    QCOMPARE(printsAsked, 1);
+    QCOMPARE(qRound(paper.width()), 227);
+}
+
+void TestReport::designerFollowsTypingAndSaves()
+{
+    ReportFixture f;
+    const QString original = slipTemplate(QStringLiteral("58mm"));
+    f.use(original, slips({{"甲1"}, {"乙1"}}));
+    auto *designer = new ReportDesigner(&f.report);
+    f.report.setDesigner(designer);
+
+    answerNextDialog<ReportDesignerDialog>([&](ReportDesignerDialog &dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("report/t.html"));
+        QCOMPARE(dialog.editor()->toPlainText(), original);
+        QVERIFY(dialog.showsPages());
+        QTRY_COMPARE(dialog.preview()->pageCount(), 2);
+
+        QTextCursor cursor = dialog.editor()->textCursor();
+        cursor.setPosition(int(original.indexOf(QStringLiteral("<body>")) + 6));
+        dialog.editor()->setTextCursor(cursor);
+        QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
+        typeText(dialog.editor(), QStringLiteral("<p>测试抬头</p>"));
+        QVERIFY(refreshed.wait());
+        QVERIFY(dialog.showsPages());
+
+        // What the preview paints, on a PDF.
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("preview.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            emit dialog.preview()->paintRequested(&printer);
+        }
+        const QStringList pages = PdfReadBack::pageTexts(pdf);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY2(pages.at(0).contains(QStringLiteral("测试抬头")) && pages.at(1).contains(QStringLiteral("测试抬头")),
+                 qPrintable(pages.join(QStringLiteral("|"))));
+        QVERIFY(pages.at(1).contains(QStringLiteral("乙1")));
+
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QVERIFY(f.readTemplate(QStringLiteral("t.html")).contains(QStringLiteral("<body><p>测试抬头</p>")));
+        QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+    });
+    runGuarded([&f] { f.report.design(); });
+    QCOMPARE(f.prompts.shown().size(), 0);
+    QVERIFY(f.report.templateText().contains(QStringLiteral("<p>测试抬头</p>")));
+    QVERIFY(PdfReadBack::pageTexts(f.printed()).value(0).contains(QStringLiteral("测试抬头")));
+}
+
+void TestReport::designerKeepsUnparseableTextFromTheFile()
+{
+    ReportFixture f;
+    const QString original = slipTemplate();
+    f.use(original, slips({{"甲1"}}));
+    f.report.setDesigner(new ReportDesigner(&f.report));
+
+    answerNextDialog<ReportDesignerDialog>([&](ReportDesignerDialog &dialog) {
+        QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
+        dialog.editor()->moveCursor(QTextCursor::End);
+        typeText(dialog.editor(), QStringLiteral("{{#dtl}}"));
+        QVERIFY(refreshed.wait());
+        QVERIFY(!dialog.showsPages());
+        QVERIFY2(dialog.message()->text().contains(QStringLiteral("Unclosed section \"dtl\"")),
+                 qPrintable(dialog.message()->text()));
+
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(f.readTemplate(QStringLiteral("t.html")), original);
+        QVERIFY(!dialog.showsPages());
+        QVERIFY(dialog.message()->text().contains(QStringLiteral("Unclosed section")));
+
+        // Mended but not saved: closing drops it.
+        typeText(dialog.editor(), QStringLiteral("{{/dtl}}<p>未保存</p>"));
+        QVERIFY(refreshed.wait());
+        QVERIFY(dialog.showsPages());
+        QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+    });
+    runGuarded([&f] { f.report.design(); });
+    QCOMPARE(f.prompts.shown().size(), 0);
+    QCOMPARE(f.readTemplate(QStringLiteral("t.html")), original);
+    QCOMPARE(f.report.templateText(), original);
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,289 @@
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "core/MainWindow.h"
+#include "platform/Errors.h"
+#include "platform/Report.h"
+#include "platform/ReportDesigner.h"
+#include "support/PdfReadBack.h"
+#include "support/RecordingReportOutput.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestDatabase.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString CompanyName = QStringLiteral("康宁大药房");
+
+QByteArray jpegPicture()
+{
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 120; y += 20)
+        for (int x = (y / 20 % 2) * 20; x < 120; x += 40)
+            for (int dy = 0; dy < 20; ++dy)
+                for (int dx = 0; dx < 20; ++dx)
+                    image.setPixel(x + dx, y + dy, qRgb(0, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 98);
+    return bytes;
+}
+
+// The desk's window on a fresh database, with the shipped templates in the
+// program folder's report/.
+struct DeskWithTemplates {
+    DeskWithTemplates()
+    {
+        GlobalSettings = new TGlobal;
+        window = std::make_unique<TFormmain>(ProgramKind::Desk);
+        QDir(data.folder()).mkpath(QStringLiteral("report"));
+        const QDir shipped(QStringLiteral(KQR_SOURCE_DIR "/resources/report"));
+        for (const QString &name : shipped.entryList({QStringLiteral("*.html")}, QDir::Files))
+            QFile::copy(shipped.filePath(name), data.folder() + QStringLiteral("report/") + name);
+    }
+    ~DeskWithTemplates()
+    {
+        window.reset();
+        delete GlobalSettings;
+        GlobalSettings = nullptr;
+    }
+
+    Report &report() { return *window->findChild<Report *>(QStringLiteral("rmkdst")); }
+
+    void insert(const QString &table, const QVariantMap &values)
+    {
+        const QStringList columns = values.keys();
+        QStringList parameters;
+        for (const QString &column : columns)
+            parameters << QLatin1Char(':') + column;
+        data.exec(QStringLiteral("insert into %1(%2) values(%3)")
+                      .arg(table, columns.join(QLatin1Char(',')), parameters.join(QLatin1Char(','))),
+                  values);
+    }
+
+    // A slip of lines G01 … of 2 × 1.25 on pages of five lines, written as
+    // the print with preview writes it (preview) or as the direct print does.
+    void fillSlip(int lines, bool preview)
+    {
+        data.exec(QStringLiteral("delete from tb_khb"));
+        data.exec(QStringLiteral("delete from tb_mxb"));
+        const QString slip = QStringLiteral("20261212000001");
+        const int pages = (lines + 4) / 5;
+        for (int line = 1; line <= lines; ++line) {
+            QVariantMap row{{"djh", slip},      {"khmc", "张三丰"},
+                            {"khzjh", ""},      {"khdh", "13800138000"},
+                            {"khdz", "河西路8号"}, {"drq", "2026-12-12"},
+                            {"jsr", "王收银"},  {"spmc", QStringLiteral("G%1").arg(line, 2, 10, QLatin1Char('0'))},
+                            {"spzjh", "G"},     {"xhgg", ""},
+                            {"dw", "盒"},       {"dj", "1.25"},
+                            {"sl", "2"},        {"je", "2.50"},
+                            {"jedx", "贰元伍角整"}, {"bz", ""},
+                            {"zdjh", QStringLiteral("%1_%2").arg(slip).arg((line - 1) / 5 + 1)}};
+            if (preview) {
+                row.insert(QStringLiteral("zkhje"), QStringLiteral("2.50"));
+                row.insert(QStringLiteral("skfs"), QStringLiteral("现金"));
+                row.insert(QStringLiteral("ixh"), line);
+                row.insert(QStringLiteral("zhdj"), QStringLiteral("1.25"));
+            }
+            insert(QStringLiteral("tb_mxb"), row);
+        }
+        const QString total = QStringLiteral("%1.00").arg(lines * 5 / 2);
+        for (int page = 1; page <= pages; ++page) {
+            QVariantMap header{{"khmc", preview ? "客户名称:张三丰" : "张三丰"},
+                               {"khdh", preview ? "客户电话:13800138000" : "13800138000"},
+                               {"khdz", "河西路8号"},
+                               {"gsmc", CompanyName},
+                               {"jsr", "王收银"},
+                               {"drq", preview ? "2026-12-12 14:05:09" : "2026-12-12"},
+                               {"djh", slip},
+                               {"gsdh", "0571-88886666"},
+                               {"gsdz", "杭州市河西路8号"},
+                               {"jedx", "叁拾元整"},
+                               {"zdjh", QStringLiteral("%1_%2").arg(slip).arg(page)},
+                               {"zje", total},
+                               {"zsl", QString::number(lines * 2)},
+                               {"ywy", "李业务"},
+                               {"sgdh", "007"}};
+            if (preview) {
+                header.insert(QStringLiteral("zkhje"), total);
+                header.insert(QStringLiteral("skje"), QStringLiteral("50.00"));
+                header.insert(QStringLiteral("zlje"), QStringLiteral("20.00"));
+                header.insert(QStringLiteral("skfs"), QStringLiteral("现金"));
+                header.insert(QStringLiteral("zjs"), lines);
+                header.insert(QStringLiteral("bzsm"), QStringLiteral("备注:少冰"));
+                header.insert(QStringLiteral("zbh"), QStringLiteral("桌号:A3"));
+                if (page == 1)
+                    header.insert(QStringLiteral("tp"), jpegPicture());
+            }
+            insert(QStringLiteral("tb_khb"), header);
+        }
+    }
+
+    // Prepares the template and prints it without dialog; the PDF written.
+    QString print(const QString &name)
+    {
+        runGuarded([this, name] {
+            QVERIFY(report().loadFromFile(name));
+            report().setShowPrintDialog(false);
+            report().prepare();
+            report().print();
+        });
+        return output.runs().isEmpty() ? QString() : output.runs().last().pdf;
+    }
+
+    TestDataModule data{QStringLiteral("Quendel")};
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    std::unique_ptr<TFormmain> window;
+};
+
+QStringList goodsOn(const QString &page)
+{
+    QStringList goods;
+    for (int line = 1; line <= 12; ++line) {
+        const QString name = QStringLiteral("G%1").arg(line, 2, 10, QLatin1Char('0'));
+        if (page.contains(name))
+            goods << name;
+    }
+    return goods;
+}
+
+} // namespace
+
+class TestReportTemplates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void datasetsReadThePrintTables();
+    void datasetsReadInsideTheWriteTransaction();
+    void shippedTemplates_data();
+    void shippedTemplates();
+};
+
+void TestReportTemplates::datasetsReadThePrintTables()
+{
+    DeskWithTemplates desk;
+    // Header rows in the order written, not by key; details by key, ixh, then as written.
+    desk.insert(QStringLiteral("tb_khb"), {{"zdjh", "K_2"}, {"djh", "K"}, {"zjs", 12}, {"khmc", ""}});
+    desk.insert(QStringLiteral("tb_khb"), {{"zdjh", "K_1"}, {"ddsl", 0}, {"ddje", 2.5}, {"tp", QByteArray("\x01\x02")}});
+    desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_1"}, {"spmc", "c"}, {"ixh", 3}});
+    desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_1"}, {"spmc", "a"}, {"ixh", 1}});
+    desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_2"}, {"spmc", "x1"}});
+    desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_1"}, {"spmc", "b"}, {"ixh", 2}, {"yfkje", 1234.5678}});
+    desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_2"}, {"spmc", "x2"}});
+    desk.insert(QStringLiteral("tb_mxb"), {{"zdjh", "K_9"}, {"spmc", "orphan"}});
+
+    QVERIFY(desk.window->findChild<ReportDesigner *>(QStringLiteral("RMDesigner1")));
+    const ReportData data = desk.report().readData();
+    QCOMPARE(data.masterName, QStringLiteral("qkhdb_s"));
+    QCOMPARE(data.detailName, QStringLiteral("qdddb_s"));
+    QCOMPARE(data.rows.size(), 2);
+    auto goods = [&data](int header) {
+        QStringList names;
+        for (const QVariantMap &detail : data.rows.at(header).details)
+            names << detail.value(QStringLiteral("spmc")).toString();
+        return names;
+    };
+    const QVariantMap first = data.rows.at(0).fields;
+    QCOMPARE(first.value(QStringLiteral("zdjh")), QVariant(QStringLiteral("K_2")));
+    QCOMPARE(first.value(QStringLiteral("zjs")), QVariant(QStringLiteral("12")));
+    QCOMPARE(first.value(QStringLiteral("khmc")), QVariant(QString()));
+    QVERIFY(first.value(QStringLiteral("gsmc")).isNull());
+    QCOMPARE(goods(0), (QStringList{"x1", "x2"}));
+    const QVariantMap second = data.rows.at(1).fields;
+    QCOMPARE(second.value(QStringLiteral("ddsl")), QVariant(QStringLiteral("0")));
+    QCOMPARE(second.value(QStringLiteral("ddje")), QVariant(QStringLiteral("2.5")));
+    QCOMPARE(second.value(QStringLiteral("tp")), QVariant(QByteArray("\x01\x02")));
+    QCOMPARE(goods(1), (QStringList{"a", "b", "c"}));
+    QCOMPARE(data.rows.at(1).details.at(1).value(QStringLiteral("yfkje")), QVariant(QStringLiteral("1234.5678")));
+    QCOMPARE(data.rows.at(1).details.at(1).value(QStringLiteral("ixh")), QVariant(QStringLiteral("2")));
+
+    // Read afresh every time.
+    desk.data.exec(QStringLiteral("delete from tb_mxb where spmc= 'x2'"));
+    QCOMPARE(desk.report().readData().rows.at(0).details.size(), 1);
+    QVERIFY(!DemoDM->qkh->isOpen());
+    QVERIFY(!DemoDM->qdd->isOpen());
+}
+
+void TestReportTemplates::datasetsReadInsideTheWriteTransaction()
+{
+    DeskWithTemplates desk;
+    inWriteTransaction([&desk] {
+        DemoDM->qin->setSql(QStringLiteral("insert into tb_khb(zdjh,djh) values(:zdjh,:djh)"));
+        DemoDM->qin->setParam(QStringLiteral("zdjh"), QStringLiteral("S_1"));
+        DemoDM->qin->setParam(QStringLiteral("djh"), QStringLiteral("S"));
+        DemoDM->qin->execSql();
+        QCOMPARE(desk.report().readData().rows.size(), 1);
+    });
+}
+
+void TestReportTemplates::shippedTemplates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("preview"); // written as the print with preview writes, else as the direct print
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("unitPrice");
+    QTest::addColumn<bool>("picture");
+
+    const struct {
+        const char *name;
+        int width;
+        bool unitPrice;
+        bool picture;
+    } templates[] = {
+        {"report/sdg.html", 164, false, false},  {"report/sdgem.html", 164, false, true},
+        {"report/sdg3.html", 227, true, false},  {"report/sdg3em.html", 227, true, true},
+        {"report/sdg4.html", 164, true, false},  {"report/sdg4em.html", 164, true, true},
+    };
+    for (const auto &t : templates) {
+        QTest::addRow("%s, preview", t.name) << QString::fromLatin1(t.name) << true << t.width << t.unitPrice << t.picture;
+        QTest::addRow("%s, direct", t.name) << QString::fromLatin1(t.name) << false << t.width << t.unitPrice << false;
+    }
+}
+
+void TestReportTemplates::shippedTemplates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, preview);
+    QFETCH(int, width);
+    QFETCH(bool, unitPrice);
+    QFETCH(bool, picture);
+    DeskWithTemplates desk;
+    desk.fillSlip(12, preview);
+    const QString pdf = desk.print(name);
+    QCOMPARE(desk.prompts.shown().size(), 0);
+    QCOMPARE(desk.output.runs().last().templateFile, name);
+
+    const QStringList pages = PdfReadBack::pageTexts(pdf);
+    QCOMPARE(pages.size(), 3);
+    const QList<QSizeF> sizes = PdfReadBack::pageSizes(pdf);
+    for (const QSizeF &size : sizes) {
+        QCOMPARE(qRound(size.width()), width);
+        QCOMPARE(size, sizes.first());
+    }
+    QCOMPARE(goodsOn(pages.at(0)), (QStringList{"G01", "G02", "G03", "G04", "G05"}));
+    QCOMPARE(goodsOn(pages.at(1)), (QStringList{"G06", "G07", "G08", "G09", "G10"}));
+    QCOMPARE(goodsOn(pages.at(2)), (QStringList{"G11", "G12"}));
+    for (const QString &page : pages) {
+        for (const QString &text : {QStringLiteral("20261212000001"), CompanyName, QStringLiteral("30.00"),
+                                    QStringLiteral("叁拾元整"), QStringLiteral("王收银"), QStringLiteral("李业务"),
+                                    QStringLiteral("007"), QStringLiteral("0571-88886666")})
+            QVERIFY2(page.contains(text), qPrintable(text + QStringLiteral(" missing on\n") + page));
+        QVERIFY(page.contains(preview ? QStringLiteral("2026-12-12 14:05:09") : QStringLiteral("2026-12-12")));
+        QVERIFY(page.contains(preview ? QStringLiteral("客户名称:张三丰") : QStringLiteral("张三丰")));
+        for (const QString &text : {QStringLiteral("备注:少冰"), QStringLiteral("桌号:A3"), QStringLiteral("现金"),
+                                    QStringLiteral("50.00"), QStringLiteral("折后总金额")})
+            QCOMPARE(page.contains(text), preview);
+        QCOMPARE(page.contains(QStringLiteral("1.25")), unitPrice);
+    }
+    QCOMPARE(PdfReadBack::imagesPerPage(pdf), picture ? (QList<int>{1, 0, 0}) : (QList<int>{0, 0, 0}));
+}
+
+QTEST_MAIN(TestReportTemplates)
+#include "tst_reporttemplates.moc"
