@@ -1,5 +1,6 @@
 #include "core/DataMod.h"
 
+#include "core/SystemSchema.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -33,8 +34,32 @@ void resetSessionVariables()
 
 namespace {
 // Both programs write the same file at once; a writer waits this long for the other.
-constexpr int BusyTimeoutMs = 10000;
+int busyTimeout = 10000;
+
+bool run(QSqlQuery &query, const QString &statement)
+{
+    const bool ok = query.exec(statement);
+    query.finish();
+    return ok;
+}
+
+// True unless the file refuses writes (read-only file or medium); a write
+// lock the other program holds just now is no refusal.
+bool acceptsWrites(QSqlDatabase &db)
+{
+    QSqlQuery probe(db);
+    if (run(probe, QStringLiteral("BEGIN IMMEDIATE")))
+        return run(probe, QStringLiteral("ROLLBACK"));
+    constexpr int SqliteBusy = 5;
+    constexpr int SqliteLocked = 6;
+    const int code = probe.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == SqliteBusy || code == SqliteLocked;
+}
 } // namespace
+
+int TDemoDM::busyTimeoutMs() { return busyTimeout; }
+
+void TDemoDM::setBusyTimeoutMs(int milliseconds) { busyTimeout = milliseconds; }
 
 TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
 {
@@ -104,19 +129,27 @@ bool TDemoDM::Connect()
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
     if (!db.open())
         return false;
-    QSqlQuery check(db);
-    // A file that is not a database of this system fails here.
-    const bool ok = check.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs)) &&
-                    check.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                    check.exec(QStringLiteral("select count(*) from x_yyb"));
-    check.finish();
+    QSqlQuery setup(db);
+    // Everything is checked by reading before the journal mode is set, the
+    // first step that writes: a file that is refused stays byte for byte.
+    const bool ok = run(setup, QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeout)) &&
+                    SystemSchema::missingPart(db).isEmpty() && acceptsWrites(db) &&
+                    run(setup, QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!ok) {
         db.close();
         return false;
     }
+    return true;
+}
+
+bool TDemoDM::Reconnect()
+{
+    if (!Connect())
+        return false;
+    emit reconnected();
     return true;
 }
 
