@@ -43,17 +43,30 @@ bool run(QSqlQuery &query, const QString &statement)
     return ok;
 }
 
-// True unless the file refuses writes (read-only file or medium); a write
-// lock the other program holds just now is no refusal.
+// A write lock the other program holds just now is no refusal of writes.
+bool waitedForTheOtherProgram(const QSqlQuery &query)
+{
+    constexpr int SqliteBusy = 5;
+    constexpr int SqliteLocked = 6;
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == SqliteBusy || code == SqliteLocked;
+}
+
+// True unless the file refuses writes (read-only file or medium). The
+// header's user version is written with its own value, a write like any
+// other, and rolled back, so the file stays as it was.
 bool acceptsWrites(QSqlDatabase &db)
 {
     QSqlQuery probe(db);
-    if (run(probe, QStringLiteral("BEGIN IMMEDIATE")))
-        return run(probe, QStringLiteral("ROLLBACK"));
-    constexpr int SqliteBusy = 5;
-    constexpr int SqliteLocked = 6;
-    const int code = probe.lastError().nativeErrorCode().toInt() & 0xff;
-    return code == SqliteBusy || code == SqliteLocked;
+    if (!run(probe, QStringLiteral("BEGIN IMMEDIATE")))
+        return waitedForTheOtherProgram(probe);
+    bool ok = probe.exec(QStringLiteral("PRAGMA user_version")) && probe.next();
+    const int version = ok ? probe.value(0).toInt() : 0;
+    probe.finish();
+    ok = ok && run(probe, QStringLiteral("PRAGMA user_version=%1").arg(version));
+    const bool writable = ok || waitedForTheOtherProgram(probe);
+    run(probe, QStringLiteral("ROLLBACK"));
+    return writable;
 }
 } // namespace
 

@@ -103,7 +103,9 @@ bool replaceWithCopy(const QString &from, const QString &target)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk cuts short fails here and not
+    // silently at commit.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     constexpr qint64 ChunkSize = 1 << 20;
     while (!source.atEnd()) {

@@ -117,7 +117,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
 
     QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // Unbuffered, a write that the disk cuts short shows in its result; a
+    // buffered one is cut at commit, which still reports success.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (ok) {
         const QByteArray bytes = Gbk::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
         ok = file.write(bytes) == bytes.size() && file.commit();

@@ -6,6 +6,7 @@
 #include "core/qdlj2.h"
 #include "core/xtbf.h"
 #include "desk/DeskMainWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -341,6 +342,22 @@ private slots:
         QCOMPARE(fileHash(desk.live()), before);
         QCOMPARE(desk.waitingNames(), QStringList{"林一"});
         QVERIFY(desk.form->isVisible());
+    }
+
+    // The disk fills up while the backup is copied over the live file: the
+    // live file stays whole and the restore says it failed.
+    void restoreCutShortKeepsTheLiveFile()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({"林一"}, {"林二"});
+        {
+            const FileSizeLimit limit(QFileInfo(desk.defaultCopy()).size() / 2);
+            desk.restoreFrom(desk.defaultCopy(), true);
+        }
+        QCOMPARE(desk.prompts.messages(),
+                 QStringList{"出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"});
+        QVERIFY(DemoDM->isConnected());
+        QCOMPARE(desk.waitingNames(), (QStringList{"林一", "林二"}));
     }
 
     void restoreAnsweredNoChangesNothing()
