@@ -90,8 +90,7 @@ private:
         line.insert("marked", m_marked);
         line.insert("notSpoken", m_notSpoken);
         line.insert("failedPolls", m_failedPolls);
-        line.insert("prompts", QJsonArray::fromStringList(m_prompts.texts()) +
-                                   QJsonArray::fromStringList(problemsShown()));
+        line.insert("prompts", QJsonArray::fromStringList(m_prompts.texts() + problemsShown()));
         line.insert("gaveUp", gaveUp);
         line.insert("runMs", m_clock.elapsed());
         line.insert("lastMarkMs", m_lastMarkMs);
