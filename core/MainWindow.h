@@ -35,10 +35,10 @@ public:
     QMenu *PopupMenu3 = nullptr;
     QMenu *popdel = nullptr;
     QMenu *pm1 = nullptr;
-    QTimer *tyy = nullptr;
-    QSystemTrayIcon *TNIcon1 = nullptr; // announcer only
     // The announcer's trouble, shown without stopping its loop; announcer only.
     ProblemNotice *problems = nullptr;
+    QTimer *tyy = nullptr;
+    QSystemTrayIcon *TNIcon1 = nullptr; // announcer only
 
     // Makes a page current from code: runs no page-switch loading.
     void showPage(QWidget *page);
