@@ -106,9 +106,15 @@ void CallActions::reloadWaitingListKeepingDay() const
     DemoDM->qwcx->first();
 }
 
-void CallActions::removeFromWaitingList(const QVariant &iid) const
+void CallActions::logAndRemove(const QString &called, const QVariant &iid,
+                               const std::function<void()> &alsoWrite) const
 {
-    CallRecords::deleteWaitingRow(iid);
+    inWriteTransaction([&] {
+        CallRecords::logCall(called);
+        if (alsoWrite)
+            alsoWrite();
+        CallRecords::deleteWaitingRow(iid);
+    });
     reloadWaitingListKeepingDay();
 }
 
@@ -120,8 +126,7 @@ void CallActions::N7Click()
     if (!voiceChosen())
         return;
     callHere(holder());
-    CallRecords::logCall(holder());
-    removeFromWaitingList(iid);
+    logAndRemove(holder(), iid);
 }
 
 void CallActions::N8Click()
@@ -139,7 +144,7 @@ void CallActions::N8Click()
     const QString number = nextQueueNumber(holder());
     setHolder(number);
     callHere(number);
-    CallRecords::logCall(number);
+    inWriteTransaction([&] { CallRecords::logCall(number); });
 }
 
 void CallActions::N9Click()
@@ -178,8 +183,7 @@ void CallActions::N10Click()
         return;
     setHolder(name);
     callHere(name);
-    CallRecords::logCall(name);
-    removeFromWaitingList(iid);
+    logAndRemove(name, iid);
 }
 
 void CallActions::MenuItem4Click()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class TFormmain;
 
 // The call actions of the calling page, the log menu and the function keys
@@ -49,9 +51,12 @@ protected:
     bool confirmCall(const QString &name) const;
     // Speaks "请" + name + suffix at this computer.
     void callHere(const QString &name) const;
-    // Removes the waiting row and shows the list again from its first row,
+    // Logs the call and removes the waiting row in one write transaction,
+    // with the caller's further writes between the two, so that all of them
+    // are stored or none; then shows the list again from its first row,
     // still on the day it was loaded with.
-    void removeFromWaitingList(const QVariant &iid) const;
+    void logAndRemove(const QString &called, const QVariant &iid,
+                      const std::function<void()> &alsoWrite = {}) const;
     // Shows the waiting list again from its first row, on the same day.
     void reloadWaitingListKeepingDay() const;
 

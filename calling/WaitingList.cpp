@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "core/MainWindow.h"
 #include "core/MyClass.h"
+#include "core/TextWidths.h"
 #include "core/dyzl.h"
 #include "core/xgxmz.h"
 #include "platform/Clock.h"
@@ -29,6 +30,10 @@ WaitingList::WaitingList(TFormmain &window) : QObject(&window), m_window(window)
     connectTriggered(window.MenuItem3, this, &WaitingList::MenuItem3Click);
     connect(window.DBGrid13, &KqrGrid::cellClicked, this,
             [this] { runGuarded([this] { DBGrid13CellClick(); }); });
+    // Backup and restore close every list: show the file's list again, so
+    // that the calls find the people waiting without a refresh.
+    connect(DemoDM, &TDemoDM::reconnected, this, [this] { runGuarded([this] { BitBtn74Click(); }); });
+    window.Edit50->setMaxLength(TextWidths::PersonName);
 }
 
 bool WaitingList::listHasRows() const

@@ -1,5 +1,6 @@
 #include "core/DataMod.h"
 
+#include "core/SystemSchema.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -33,8 +34,45 @@ void resetSessionVariables()
 
 namespace {
 // Both programs write the same file at once; a writer waits this long for the other.
-constexpr int BusyTimeoutMs = 10000;
+int busyTimeout = 10000;
+
+bool run(QSqlQuery &query, const QString &statement)
+{
+    const bool ok = query.exec(statement);
+    query.finish();
+    return ok;
+}
+
+// A write lock the other program holds just now is no refusal of writes.
+bool waitedForTheOtherProgram(const QSqlQuery &query)
+{
+    constexpr int SqliteBusy = 5;
+    constexpr int SqliteLocked = 6;
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == SqliteBusy || code == SqliteLocked;
+}
+
+// True unless the file refuses writes (read-only file or medium). The
+// header's user version is written with its own value, a write like any
+// other, and rolled back, so the file stays as it was.
+bool acceptsWrites(QSqlDatabase &db)
+{
+    QSqlQuery probe(db);
+    if (!run(probe, QStringLiteral("BEGIN IMMEDIATE")))
+        return waitedForTheOtherProgram(probe);
+    bool ok = probe.exec(QStringLiteral("PRAGMA user_version")) && probe.next();
+    const int version = ok ? probe.value(0).toInt() : 0;
+    probe.finish();
+    ok = ok && run(probe, QStringLiteral("PRAGMA user_version=%1").arg(version));
+    const bool writable = ok || waitedForTheOtherProgram(probe);
+    run(probe, QStringLiteral("ROLLBACK"));
+    return writable;
+}
 } // namespace
+
+int TDemoDM::busyTimeoutMs() { return busyTimeout; }
+
+void TDemoDM::setBusyTimeoutMs(int milliseconds) { busyTimeout = milliseconds; }
 
 TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
 {
@@ -108,19 +146,27 @@ bool TDemoDM::Connect()
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
     if (!db.open())
         return false;
-    QSqlQuery check(db);
-    // A file that is not a database of this system fails here.
-    const bool ok = check.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs)) &&
-                    check.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                    check.exec(QStringLiteral("select count(*) from x_yyb"));
-    check.finish();
+    QSqlQuery setup(db);
+    // Everything is checked by reading before the journal mode is set, the
+    // first step that writes: a file that is refused stays byte for byte.
+    const bool ok = run(setup, QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeout)) &&
+                    SystemSchema::missingPart(db).isEmpty() && acceptsWrites(db) &&
+                    run(setup, QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!ok) {
         db.close();
         return false;
     }
+    return true;
+}
+
+bool TDemoDM::Reconnect()
+{
+    if (!Connect())
+        return false;
+    emit reconnected();
     return true;
 }
 

@@ -21,12 +21,21 @@ public:
     // The database file in the program folder.
     static QString databasePath();
 
-    // Opens the existing database file; false when it is missing or not a
-    // database of this system (the caller shows "data error" and ends).
+    // Opens the existing database file; false when it is missing, not a
+    // database of this system or cannot be written (the caller shows
+    // "data error" and ends). A file it refuses is left as it was.
     bool Connect();
+    // Connect again after the file was copied or replaced; tells the lists
+    // to show the file's data again.
+    bool Reconnect();
     // Closes every query and the connection.
     void Disconnect();
     bool isConnected() const;
+
+    // How long a statement waits for the other program's write to end.
+    static int busyTimeoutMs();
+    // Tests shorten it; applies from the next Connect.
+    static void setBusyTimeoutMs(int milliseconds);
 
     // The query of that component name; throws DbError for an unknown name.
     Query *query(const QString &name) const;
@@ -45,6 +54,10 @@ public:
     Query *qdj;
     // Report datasets over the print tables tb_khb and tb_mxb.
     Query *qkh, *qdd;
+
+signals:
+    // The connection was opened again by Reconnect; every list is closed.
+    void reconnected();
 
 private:
     Query *add(const char *name);

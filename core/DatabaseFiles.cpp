@@ -1,5 +1,7 @@
 #include "core/DatabaseFiles.h"
 
+#include "core/SystemSchema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,14 +11,55 @@
 #include <QThread>
 #include <QUrl>
 
-namespace DatabaseFiles {
+#include <functional>
 
-bool snapshot(const QString &source, const QString &target)
+namespace {
+
+// Runs check on a connection of its own to the file, opened read-only;
+// false when the file does not open. Immutable also leaves the folder alone
+// (no -shm beside a backup on a read-only medium), but only suits a file no
+// other program is writing.
+bool readFile(const QString &path, bool immutable, const std::function<bool(QSqlDatabase &)> &check)
 {
-    if (!QFileInfo(source).isFile())
-        return false;
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
+    static int readers = 0;
+    const QString connection = QStringLiteral("databasecheck%1").arg(++readers);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (immutable) {
+            db.setDatabaseName(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        } else {
+            db.setDatabaseName(absolute);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (QFileInfo(path).isFile() && db.open()) {
+            ok = check(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+// The first row of a check pragma is "ok" when nothing is wrong.
+bool pragmaSaysOk(QSqlDatabase &db, const QString &pragma)
+{
+    QSqlQuery check(db);
+    const bool ok = check.exec(pragma) && check.next() && check.value(0).toString() == QLatin1String("ok");
+    check.finish();
+    return ok;
+}
+
+bool passesQuickCheck(const QString &path, bool immutable)
+{
+    return readFile(path, immutable, [](QSqlDatabase &db) { return pragmaSaysOk(db, QStringLiteral("PRAGMA quick_check")); });
+}
+
+bool copyThroughDatabase(const QString &source, const QString &target)
+{
     static int snapshots = 0;
     const QString connection = QStringLiteral("snapshot%1").arg(++snapshots);
     bool copied = false;
@@ -27,17 +70,31 @@ bool snapshot(const QString &source, const QString &target)
         if (db.open()) {
             QSqlQuery copy(db);
             copy.prepare(QStringLiteral("VACUUM INTO :target"));
-            copy.bindValue(QStringLiteral(":target"), partial);
+            copy.bindValue(QStringLiteral(":target"), target);
             copied = copy.exec();
             copy.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (copied && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(partial, target))
-        return true;
+    return copied;
+}
+
+} // namespace
+
+namespace DatabaseFiles {
+
+CopyResult snapshot(const QString &source, const QString &target)
+{
+    if (!QFileInfo(source).isFile())
+        return CopyResult::Failed;
+    const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    return false;
+    const bool sound = copyThroughDatabase(source, partial) && passesQuickCheck(partial, true);
+    if (sound && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(partial, target))
+        return CopyResult::Copied;
+    QFile::remove(partial);
+    return passesQuickCheck(source, false) ? CopyResult::Failed : CopyResult::SourceDamaged;
 }
 
 bool replaceWithCopy(const QString &from, const QString &target)
@@ -46,7 +103,9 @@ bool replaceWithCopy(const QString &from, const QString &target)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk cuts short fails here and not
+    // silently at commit.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     constexpr qint64 ChunkSize = 1 << 20;
     while (!source.atEnd()) {
@@ -63,29 +122,15 @@ bool replaceWithCopy(const QString &from, const QString &target)
     return copy.commit();
 }
 
-bool isSystemDatabase(const QString &path)
+bool canRestoreFrom(const QString &path)
 {
-    static int checks = 0;
-    const QString connection = QStringLiteral("databasecheck%1").arg(++checks);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        // Immutable: nothing is written next to the file, so a backup on a
-        // read-only medium can be checked too.
-        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?immutable=1"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        if (db.open()) {
-            QSqlQuery check(db);
-            ok = check.exec(QStringLiteral("select count(*) from x_yyb")) &&
-                 check.exec(QStringLiteral("select count(*) from x_waitb")) &&
-                 check.exec(QStringLiteral("select count(*) from zgxxb"));
-            check.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
+    return readFile(path, true, [](QSqlDatabase &db) {
+        if (!pragmaSaysOk(db, QStringLiteral("PRAGMA integrity_check")) || !SystemSchema::missingPart(db).isEmpty())
+            return false;
+        QSqlQuery operators(db);
+        return operators.exec(QStringLiteral("select count(*) from zgxxb")) && operators.next() &&
+               operators.value(0).toInt() > 0;
+    });
 }
 
 bool isOpenElsewhere(const QString &path) { return QFileInfo::exists(path + QStringLiteral("-wal")); }

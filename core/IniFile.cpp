@@ -57,6 +57,16 @@ qsizetype findSection(const QStringList &lines, const QString &section)
     return -1;
 }
 
+// A value is one line of the file: a line break in it would end the value
+// and could start a section of its own.
+QString oneLine(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
 QString unquoted(QString value)
 {
     value = value.trimmed();
@@ -88,7 +98,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     QStringList lines = readLines(m_path);
-    const QString entry = key + QLatin1Char('=') + value;
+    const QString entry = key + QLatin1Char('=') + oneLine(value);
     const qsizetype sectionLine = findSection(lines, section);
     if (sectionLine < 0) {
         lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
@@ -107,7 +117,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
 
     QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // Unbuffered, a write that the disk cuts short shows in its result; a
+    // buffered one is cut at commit, which still reports success.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (ok) {
         const QByteArray bytes = Gbk::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
         ok = file.write(bytes) == bytes.size() && file.commit();

@@ -12,7 +12,8 @@ public:
     QString path() const { return m_path; }
     // At most 2047 characters come back.
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
-    // Throws AppError "Unable to write to <path>" when the file cannot be written.
+    // A line break in the value is stored as a blank. Throws AppError
+    // "Unable to write to <path>" when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
 
     static constexpr int MaxValueLength = 2047;

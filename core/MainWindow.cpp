@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/Global.h"
+#include "core/ProblemNotice.h"
 #include "core/ReportDatasets.h"
 #include "core/SettingsTab.h"
 #include "platform/Clock.h"
@@ -202,6 +203,7 @@ void TFormmain::FormCreate()
         TNIcon1->setToolTip(QStringLiteral("语音播放系统(打开功放或喇叭系统有叫号信息语音播放功能)"));
         TNIcon1->setContextMenu(pm1);
         TNIcon1->setVisible(true);
+        problems = new ProblemNotice(sb1, TNIcon1, AnnouncerTitle, this);
         listenForRunningNotice();
     }
     fillVoiceList();
@@ -265,16 +267,53 @@ void TFormmain::FormShow()
     LoggedIn = true;
     if (!connectOrEnd())
         return;
-    presetScreens();
+    // Nobody may be there to answer an error box: what goes wrong now is
+    // reported without stopping, and the loop starts in any case.
+    startStep(QStringLiteral("start"), [this] {
+        presetScreens();
+        purgeSpokenRowsOfOtherDays();
+    });
+    startStep(QStringLiteral("settings"), [this] {
+        fallBackFromBadVoiceRate();
+        loadSettingsIntoControls(true);
+        GlobalSettings->SaveSettings();
+    });
+    tyy->start();
+}
+
+void TFormmain::startStep(const QString &key, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &error) {
+        problems->report(key, errorText(error));
+    }
+}
+
+void TFormmain::purgeSpokenRowsOfOtherDays()
+{
     Query *q = DemoDM->qyyup;
     q->close();
     q->setSql(QStringLiteral("delete from x_yyb where drq<> :t0 and bz= :bz "));
     q->setParam(QStringLiteral("t0"), Clock::today());
     q->setParam(QStringLiteral("bz"), QStringLiteral("Y"));
     q->execSql();
-    loadSettingsIntoControls(true);
-    GlobalSettings->SaveSettings();
-    tyy->start();
+}
+
+void TFormmain::fallBackFromBadVoiceRate()
+{
+    QString &rate = GlobalSettings->VoiceRate;
+    if (rate.isEmpty())
+        return;
+    try {
+        const int value = NumberText::toInteger(rate);
+        if (value >= SpeechEngine::MinRate && value <= SpeechEngine::MaxRate)
+            return;
+    } catch (const AppError &) {
+    }
+    const QString defaultRate = QStringLiteral("-2");
+    problems->report(QStringLiteral("rate"), QStringLiteral("语音播放速度“%1”无效，已改用 %2").arg(rate, defaultRate));
+    rate = defaultRate;
 }
 
 void TFormmain::presetScreens()

@@ -1,9 +1,11 @@
 #pragma once
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 #include "ui_main.h"
 
+class ProblemNotice;
 class QLocalServer;
 class QMenu;
 class Report;
@@ -35,6 +37,8 @@ public:
     QMenu *PopupMenu3 = nullptr;
     QMenu *popdel = nullptr;
     QMenu *pm1 = nullptr;
+    // The announcer's trouble, shown without stopping its loop; announcer only.
+    ProblemNotice *problems = nullptr;
     QTimer *tyy = nullptr;
     QSystemTrayIcon *TNIcon1 = nullptr; // announcer only
     // The slip report over the print tables (qkhdb_s, qdddb_s) and its designer.
@@ -89,6 +93,13 @@ private:
     void listenForRunningNotice();
     void createReportComponents();
     void selectComboItem(QComboBox *box, const QString &text);
+    // Announcer start: runs a step after the connection; its error is
+    // reported under key and the start goes on, so the loop always starts.
+    void startStep(const QString &key, const std::function<void()> &step);
+    void purgeSpokenRowsOfOtherDays();
+    // A rate in the settings file that is no whole number from -10 to 10
+    // is reported and replaced by the default.
+    void fallBackFromBadVoiceRate();
 
     ProgramKind m_kind;
     bool m_shown = false;

@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/DbValues.h"
+#include "core/TextWidths.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
 #include "platform/Errors.h"
@@ -59,6 +60,15 @@ void replaceRow(const QString &deleteSql, const QVariantMap &keys, const QString
         runWithParams(DemoDM->qin, insertSql, values);
     } catch (const DbError &) {
     }
+}
+
+// A name longer than its column is cut to the column's width; cuts counts them.
+QString fittedName(const QString &name, int &cuts)
+{
+    if (name.size() <= TextWidths::PersonName)
+        return name;
+    ++cuts;
+    return name.left(TextWidths::PersonName).trimmed();
 }
 
 void reopenList(Query *q, const QString &sql, const QVariantMap &params)
@@ -152,9 +162,10 @@ QDateTime TFormdyzl::registrationTime(int row) const
     return DbValues::toStamp(DbValues::stamp(*time));
 }
 
-void TFormdyzl::finishImport()
+void TFormdyzl::finishImport(const QString &note)
 {
-    showMessage(QStringLiteral("导入成功！"));
+    const QString done = QStringLiteral("导入成功！");
+    showMessage(note.isEmpty() ? done : done + QLatin1Char('\n') + note);
     pg1->setValue(0);
 }
 
@@ -162,7 +173,9 @@ void TFormdyzl::BitBtn2Click()
 {
     if (!chooseWorkbook(QStringLiteral("您确定要导入人员姓名记录吗")))
         return;
-    importRows([this](int row, const QString &name) {
+    int cuts = 0;
+    importRows([this, &cuts](int row, const QString &text) {
+        const QString name = fittedName(text, cuts);
         const QDateTime time = registrationTime(row);
         replaceRow(QStringLiteral("delete from x_waitb where xm= :xm and sj= :sj "), {{"xm", name}, {"sj", time}},
                    QStringLiteral("insert into x_waitb(xm,drq,sj,zt) values(:xm,:drq,:sj,:zt)"),
@@ -170,7 +183,10 @@ void TFormdyzl::BitBtn2Click()
     });
     reopenList(DemoDM->qwcx, QStringLiteral("select * from x_waitb where drq= :drq and zt= :zt order by sj "),
                {{"drq", Clock::today()}, {"zt", QStringLiteral("否")}});
-    finishImport();
+    finishImport(cuts == 0 ? QString()
+                           : QStringLiteral("其中%1个姓名超过%2个字，只导入了前%2个字。")
+                                 .arg(cuts)
+                                 .arg(TextWidths::PersonName));
 }
 
 void TFormdyzl::BitBtn1Click()

@@ -38,5 +38,6 @@ private:
     void importRows(const std::function<void(int row, const QString &name)> &importRow);
     QString trimmedText(int row, int column) const;
     QDateTime registrationTime(int row) const;
-    void finishImport();
+    // "导入成功！", followed by the note when there is one.
+    void finishImport(const QString &note = QString());
 };

@@ -1,9 +1,12 @@
 #include "core/xgxmz.h"
 
+#include "core/TextWidths.h"
+
 TFormxgxmz::TFormxgxmz(QWidget *owner) : QDialog(owner)
 {
     setupUi(this);
     QFont nameFont = Edit50->font();
     nameFont.setPixelSize(14);
     Edit50->setFont(nameFont);
+    Edit50->setMaxLength(TextWidths::PersonName);
 }

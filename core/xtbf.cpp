@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "core/GuardedSlot.h"
 #include "core/KeyCharFilter.h"
+#include "core/MainWindow.h"
 #include "core/qdlj.h"
 #include "core/qdlj2.h"
 #include "platform/Errors.h"
@@ -35,8 +36,14 @@ bool isFolderNameKey(QChar c)
            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b');
 }
 
-// Lets the engine write back its log, so that a copy of the file alone holds
-// every change, also while the other program keeps the file open.
+// Who keeps the file open when a restore finds it in use: the other program.
+QString otherProgramToClose()
+{
+    if (Formmain && Formmain->isAnnouncer())
+        return QStringLiteral("恢复前请先关闭排队叫号取药系统（Quendel）。");
+    return QStringLiteral("恢复前请先关闭语音播报软件（Vocamo）。");
+}
+
 } // namespace
 
 TFormxtbf::TFormxtbf(QWidget *owner) : QDialog(owner)
@@ -166,7 +173,7 @@ void TFormxtbf::BitBtn5Click()
 void TFormxtbf::reconnect()
 {
     DatabaseFiles::pauseForFileRelease();
-    if (!DemoDM->Connect())
+    if (!DemoDM->Reconnect())
         throw AppError(QStringLiteral("data error"));
 }
 
@@ -190,8 +197,12 @@ void TFormxtbf::BitBtn1Click()
     DemoDM->Disconnect();
     DatabaseFiles::pauseForFileRelease();
     const QString copy = QDir(target).filePath(QString::fromLatin1(TDemoDM::DatabaseFileName));
-    if (!DatabaseFiles::snapshot(TDemoDM::databasePath(), copy)) {
-        notice(QStringLiteral("数据备份出错，请确定退出了所有应用程序！"), Prompts::Icon::Information);
+    const DatabaseFiles::CopyResult copied = DatabaseFiles::snapshot(TDemoDM::databasePath(), copy);
+    if (copied != DatabaseFiles::CopyResult::Copied) {
+        notice(copied == DatabaseFiles::CopyResult::SourceDamaged
+                   ? QStringLiteral("数据库文件已损坏，不能备份！请从以前的备份恢复数据。")
+                   : QStringLiteral("数据备份出错，请确定退出了所有应用程序！"),
+               Prompts::Icon::Information);
         reconnect();
         return;
     }
@@ -215,20 +226,21 @@ void TFormxtbf::BitBtn2Click()
         notice(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"));
         return;
     }
-    // Neither the live file itself nor a file that is no database of this
-    // system may replace the live data.
-    if (DatabaseFiles::sameEntry(source.trimmed(), live) || !DatabaseFiles::isSystemDatabase(source)) {
+    // Neither the live file itself nor a damaged or partial file may replace
+    // the live data.
+    if (DatabaseFiles::sameEntry(source.trimmed(), live) || !DatabaseFiles::canRestoreFrom(source)) {
         notice(QStringLiteral("以前备份的路径或文件不对，不能备份！"));
         return;
     }
     DemoDM->Disconnect();
     DatabaseFiles::pauseForFileRelease();
-    const bool replaced = !DatabaseFiles::isOpenElsewhere(live) && DatabaseFiles::replaceWithCopy(source, live);
+    const bool inUse = DatabaseFiles::isOpenElsewhere(live);
+    const bool replaced = !inUse && DatabaseFiles::replaceWithCopy(source, live);
     DatabaseFiles::pauseForFileRelease();
-    const bool connected = DemoDM->Connect();
+    const bool connected = DemoDM->Reconnect();
     if (!replaced || !connected) {
-        notice(QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"),
-               Prompts::Icon::Information);
+        const QString failed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
+        notice(inUse ? failed + QLatin1Char('\n') + otherProgramToClose() : failed, Prompts::Icon::Information);
         return;
     }
     notice(QStringLiteral("数据已经恢复!"), Prompts::Icon::Information);

@@ -1,5 +1,6 @@
 #include "db/DatabaseMaker.h"
 
+#include "core/SystemSchema.h"
 #include "platform/Errors.h"
 #include "platform/PasswordHash.h"
 
@@ -11,9 +12,6 @@
 #include <QUuid>
 
 #include <optional>
-
-// Resources of a static library are registered only on request.
-static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
 const QString DatabaseMaker::DefaultAdminPassword = QStringLiteral("1");
 
@@ -43,27 +41,6 @@ void insertAdministrator(QSqlDatabase &db, const QString &password)
         throw AppError(sqlError(insert.lastError()));
 }
 
-// The statements of the schema script, in order; the script has ';' only where a statement ends.
-QStringList schemaStatements()
-{
-    initSchemaResource();
-    QFile file(QStringLiteral(":/db/schema.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("The schema script is missing from the program"));
-    QString script;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            script += line + QLatin1Char('\n');
-    }
-    QStringList statements;
-    for (const QString &piece : script.split(QLatin1Char(';'))) {
-        const QString statement = piece.trimmed();
-        if (!statement.isEmpty())
-            statements << statement;
-    }
-    return statements;
-}
-
 void fillDatabase(QSqlDatabase &db, const QString &adminPassword)
 {
     QSqlQuery query(db);
@@ -72,7 +49,7 @@ void fillDatabase(QSqlDatabase &db, const QString &adminPassword)
     query.finish();
     if (!db.transaction())
         throw AppError(sqlError(db.lastError()));
-    for (const QString &statement : schemaStatements())
+    for (const QString &statement : SystemSchema::statements())
         run(query, statement);
     insertAdministrator(db, adminPassword);
     if (!db.commit())

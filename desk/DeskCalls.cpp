@@ -25,9 +25,7 @@ void DeskCallActions::N7Click()
     const QVariant firstRow = holdFirstInLine();
     if (!voiceChosen())
         return;
-    CallRecords::logCall(holder());
-    queueCall(holder());
-    removeFromWaitingList(firstRow);
+    logAndRemove(holder(), firstRow, [this] { queueCall(holder()); });
 }
 
 void DeskCallActions::N9Click()

@@ -4,6 +4,7 @@
 
 #include <pcaudiolib/audio.h>
 #include <pulse/context.h>
+#include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
@@ -136,19 +137,27 @@ private:
 
 } // namespace
 
-AudioOutput::AudioOutput(int sampleRate, int channels)
+bool AudioOutput::formatPlayable(int sampleRate, int channels)
 {
     if (sampleRate <= 0 || channels <= 0 || channels > 255)
+        return false;
+    const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(sampleRate), uint8_t(channels)};
+    return pa_sample_spec_valid(&format) != 0;
+}
+
+AudioOutput::AudioOutput(int sampleRate, int channels)
+{
+    if (!formatPlayable(sampleRate, channels))
         throw AppError(QStringLiteral("声音格式无效：%1 Hz，%2 声道").arg(sampleRate).arg(channels));
     m_device = create_audio_device_object(nullptr, ApplicationName, StreamName);
     if (!m_device)
-        throw AppError(QStringLiteral("找不到声音输出设备"));
+        throw SoundOutputError(QStringLiteral("找不到声音输出设备"));
     const int error = audio_object_open(m_device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate),
                                         static_cast<uint8_t>(channels));
     if (error != 0) {
         const QString text = QStringLiteral("无法打开声音输出设备：%1").arg(reason(m_device, error));
         audio_object_destroy(m_device);
-        throw AppError(text);
+        throw SoundOutputError(text);
     }
     LatencyHold::keep();
 }
@@ -170,14 +179,14 @@ void AudioOutput::write(const int16_t *samples, std::size_t count)
     }
     const int error = audio_object_write(m_device, samples, count * sizeof(int16_t));
     if (error != 0)
-        throw AppError(QStringLiteral("声音输出失败：%1").arg(reason(m_device, error)));
+        throw SoundOutputError(QStringLiteral("声音输出失败：%1").arg(reason(m_device, error)));
 }
 
 void AudioOutput::drain()
 {
     const int error = audio_object_drain(m_device);
     if (error != 0)
-        throw AppError(QStringLiteral("声音输出失败：%1").arg(reason(m_device, error)));
+        throw SoundOutputError(QStringLiteral("声音输出失败：%1").arg(reason(m_device, error)));
 }
 
 void AudioOutput::play(const std::vector<int16_t> &samples, int sampleRate, int channels)

@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <sndfile.h>
 
 namespace {
@@ -25,12 +27,23 @@ std::optional<SoundClip> loadSoundFile(const QString &path)
     SoundClip clip;
     clip.sampleRate = info.samplerate;
     clip.channels = info.channels;
-    clip.samples.resize(std::size_t(info.frames) * std::size_t(info.channels));
-    const sf_count_t read = sf_readf_short(file, clip.samples.data(), info.frames);
+    if (clip.sampleRate > 0 && clip.channels > 0) {
+        // Read in blocks: the frame count in a header is no promise, and a
+        // forged one must not size an allocation.
+        constexpr sf_count_t BlockFrames = 4096;
+        std::vector<int16_t> block(std::size_t(BlockFrames) * std::size_t(clip.channels));
+        while (clip.samples.size() < MaxSoundFileSamples) {
+            const sf_count_t read = sf_readf_short(file, block.data(), BlockFrames);
+            if (read <= 0)
+                break;
+            const std::size_t count =
+                std::min(std::size_t(read) * std::size_t(clip.channels), MaxSoundFileSamples - clip.samples.size());
+            clip.samples.insert(clip.samples.end(), block.begin(), block.begin() + std::ptrdiff_t(count));
+        }
+    }
     sf_close(file);
-    if (read <= 0 || clip.sampleRate <= 0 || clip.channels <= 0)
+    if (clip.samples.empty())
         return std::nullopt;
-    clip.samples.resize(std::size_t(read) * std::size_t(info.channels));
     return clip;
 }
 
@@ -52,16 +65,25 @@ SoundClip fallbackTone()
     return tone;
 }
 
-bool SndfileSoundPlayer::playFile(const QString &path)
+SoundClip soundToPlay(const QString &path)
 {
     std::optional<SoundClip> clip = loadSoundFile(path);
-    if (!clip)
-        clip = fallbackTone();
+    if (!clip || !AudioOutput::formatPlayable(clip->sampleRate, clip->channels))
+        return fallbackTone();
+    return std::move(*clip);
+}
+
+bool SndfileSoundPlayer::playFile(const QString &path)
+{
+    const SoundClip clip = soundToPlay(path);
     try {
-        AudioOutput::play(clip->samples, clip->sampleRate, clip->channels);
+        AudioOutput::play(clip.samples, clip.sampleRate, clip.channels);
         return true;
     } catch (const AppError &error) {
-        qWarning().noquote() << "sound not played:" << path << error.text();
+        // Once per kind of trouble: without a sound device every bell fails alike.
+        static QString lastReason;
+        if (std::exchange(lastReason, error.text()) != error.text())
+            qWarning().noquote() << "sound not played:" << path << error.text();
         return false;
     }
 }

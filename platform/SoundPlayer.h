@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,10 +30,15 @@ struct SoundClip {
 };
 
 // The file decoded with libsndfile (WAV and the other formats it reads);
-// empty when it is missing or not a sound file.
+// empty when it is missing or not a sound file. A file longer than
+// MaxSoundFileSamples samples is cut there, whatever its header claims.
 std::optional<SoundClip> loadSoundFile(const QString &path);
+inline constexpr std::size_t MaxSoundFileSamples = std::size_t(16) << 20;
 // The short tone played in place of a file that cannot be read.
 SoundClip fallbackTone();
+// What playFile plays for that file: its sound, or the tone when it cannot
+// be read or its format is one the sound system cannot take.
+SoundClip soundToPlay(const QString &path);
 
 // Plays through AudioOutput.
 class SndfileSoundPlayer final : public SoundPlayer {

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int MinRate = -10;
-constexpr int MaxRate = 10;
 constexpr int SlowestWpm = 80;
 constexpr int FastestWpm = 390;
 

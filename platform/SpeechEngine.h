@@ -8,6 +8,10 @@
 // thread and throw AppError on any failure.
 class SpeechEngine {
 public:
+    // The rates speak() takes.
+    static constexpr int MinRate = -10;
+    static constexpr int MaxRate = 10;
+
     virtual ~SpeechEngine() = default;
     // The installed voices' descriptions, in the engine's order; a voice's
     // position here is its index for speak().

@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "core/ProblemNotice.h"
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SpeechEngine.h"
@@ -11,7 +12,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDataStream>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtTest>
@@ -54,6 +58,68 @@ struct Announcer {
     CallingFixture f;
     AnnouncerLoop *loop;
     AnnouncerTray *tray;
+};
+
+// A WAV file of 16-bit samples whose header claims that rate and channel count.
+QByteArray wavFile(quint32 rate, quint16 channels)
+{
+    const QByteArray samples(int(channels) * 2 * 200, char(0x10));
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << channels << rate << quint32(rate * channels * 2) << quint16(channels * 2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    out.writeRawData(samples.constData(), int(samples.size()));
+    return file;
+}
+
+// Another process holding the write lock of a database file until released.
+class OtherProcessLock {
+public:
+    explicit OtherProcessLock(const QString &database)
+    {
+        const QString script = QStringLiteral("import sqlite3, sys\n"
+                                              "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                              "c.execute('begin exclusive')\n"
+                                              "print('locked', flush=True)\n"
+                                              "sys.stdin.readline()\n"
+                                              "c.execute('commit')\n");
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, database});
+        while (m_process.waitForReadyRead(10000)) {
+            m_output += m_process.readAll();
+            if (m_output.contains("locked\n")) {
+                m_held = true;
+                break;
+            }
+        }
+    }
+    ~OtherProcessLock()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool held() const { return m_held; }
+    QString output() const { return QString::fromUtf8(m_output); }
+    // Ends the lock; true once the process has committed and ended.
+    bool release()
+    {
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_held = false;
 };
 
 // Runs the event loop as the program does until it is told to end; 99 when
@@ -150,50 +216,173 @@ private slots:
         QCOMPARE(a.f.audio.all(), expected);
     }
 
-    // The row is given up without a message and the loop goes on.
-    void failedRowIsMarkedDone_data()
+    // A sentence that cannot be spoken is given up without a message and the loop goes on.
+    void failedSentenceIsMarkedDone()
     {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<QStringList>("heard");
-        QTest::newRow("speaking fails") << "speak" << QStringList{"bell", "speak:请一号取药"};
-        QTest::newRow("voice not installed") << "voice" << QStringList{"bell", "speak:请一号取药"};
-        QTest::newRow("rate not a number") << "rate" << QStringList{"bell"};
-    }
-    void failedRowIsMarkedDone()
-    {
-        QFETCH(QString, failure);
-        QFETCH(QStringList, heard);
         Announcer a;
         GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
-        if (failure == "speak")
-            a.f.speech.failNextSpeak();
-        else if (failure == "voice")
-            GlobalSettings->VoiceName = QStringLiteral("Microsoft Huihui");
-        else
-            GlobalSettings->VoiceRate = QStringLiteral("abc");
+        a.f.speech.failNextSpeak();
         a.queue(1, QStringLiteral("请一号取药"));
         a.queue(2, QStringLiteral("请二号取药"));
         a.loop->tyyTimer();
-        heard.replaceInStrings(QStringLiteral("bell"), a.doorbell());
-        QCOMPARE(a.f.audio.all(), heard);
+        QCOMPARE(a.f.audio.all(), (QStringList{a.doorbell(), "speak:请一号取药"}));
         QCOMPARE(a.states(), QStringLiteral("1:Y 2:N"));
         QVERIFY(a.f.prompts.shown().isEmpty());
+        QVERIFY(a.window().problems->text().isEmpty());
         QVERIFY(Announcer::nextPollScheduled(a.window()));
     }
 
-    void failingMarkStopsTheLoopWithTheError()
+    // While no sentence could be heard the rows wait, the reason is shown
+    // without a box and the polls go on; once the cause is gone the queue
+    // is spoken and the notice is gone.
+    void rowsWaitWhileNothingCanBeHeard_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("bellTried");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("no sound output") << "output" << true << "无法播放声音：recorded speech: no sound server";
+        QTest::newRow("voice not installed") << "voice" << false << "所选的语音库没有安装：Microsoft Huihui";
+        QTest::newRow("rate not a number") << "abc" << false
+                                           << "语音播放速度无效：'abc' is not a valid integer value";
+        QTest::newRow("rate out of range") << "11" << false << "语音播放速度超出范围（-10 到 10）：11";
+    }
+    void rowsWaitWhileNothingCanBeHeard()
+    {
+        QFETCH(QString, cause);
+        QFETCH(bool, bellTried);
+        QFETCH(QString, problem);
+        Announcer a;
+        TFormmain &w = a.window();
+        const QString hint = w.TNIcon1->toolTip();
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
+        if (cause == "output")
+            a.f.speech.failOutput();
+        else if (cause == "voice")
+            GlobalSettings->VoiceName = QStringLiteral("Microsoft Huihui");
+        else
+            GlobalSettings->VoiceRate = cause;
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.queue(2, QStringLiteral("请二号取药"));
+        for (int poll = 1; poll <= 2; ++poll) {
+            a.loop->tyyTimer();
+            QCOMPARE(a.states(), QStringLiteral("1:N 2:N"));
+            QVERIFY(Announcer::nextPollScheduled(w));
+        }
+        const QStringList bells = bellTried ? QStringList{a.doorbell(), a.doorbell()} : QStringList();
+        QCOMPARE(a.f.audio.all(), bells);
+        QVERIFY(a.f.speech.texts().isEmpty());
+        QCOMPARE(w.problems->text(), problem);
+        QCOMPARE(w.findChild<QLabel *>("lblProblem")->text(), problem);
+        QCOMPARE(w.TNIcon1->toolTip(), hint + "\n" + problem);
+        QVERIFY(a.f.prompts.shown().isEmpty());
+
+        a.f.speech.failOutput(false);
+        GlobalSettings->VoiceName = QStringLiteral("Chinese (Cantonese)");
+        GlobalSettings->VoiceRate = QStringLiteral("-2");
+        a.loop->tyyTimer();
+        QCOMPARE(a.states(), QStringLiteral("1:Y 2:N"));
+        QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
+        QVERIFY(w.problems->text().isEmpty());
+        QCOMPARE(w.TNIcon1->toolTip(), hint);
+    }
+
+    // A spoken row whose mark fails is marked at the next polls before any
+    // other row is taken, and is never spoken twice.
+    void failingMarkIsRetriedBeforeAnyNewRow()
     {
         Announcer a;
         a.f.data.exec(QStringLiteral("create trigger no_marks before update on x_yyb "
                                      "begin select raise(abort, 'marking refused'); end"));
         a.queue(1, QStringLiteral("请一号取药"));
-        a.window().tyy->start();
-        QTRY_COMPARE_WITH_TIMEOUT(a.f.prompts.shown().size(), 1, 3000);
-        QVERIFY2(a.f.prompts.lastText().contains(QStringLiteral("marking refused")), qPrintable(a.f.prompts.lastText()));
-        QVERIFY(!a.window().tyy->isActive());
-        QTest::qWait(700);
+        a.queue(2, QStringLiteral("请二号取药"));
+        for (int poll = 1; poll <= 3; ++poll) {
+            a.loop->tyyTimer();
+            QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
+            QCOMPARE(a.states(), QStringLiteral("1:N 2:N"));
+            QCOMPARE(a.loop->unmarkedRow(), 1);
+            QVERIFY(Announcer::nextPollScheduled(a.window()));
+        }
+        QVERIFY2(a.window().problems->text().contains(QStringLiteral("marking refused")),
+                 qPrintable(a.window().problems->text()));
+        QVERIFY(a.f.prompts.shown().isEmpty());
+
+        a.f.data.exec(QStringLiteral("drop trigger no_marks"));
+        a.loop->tyyTimer();
+        QCOMPARE(a.f.speech.texts(), (QStringList{"请一号取药", "请二号取药"}));
+        QCOMPARE(a.states(), QStringLiteral("1:Y 2:Y"));
+        QCOMPARE(a.loop->unmarkedRow(), 0);
+        QVERIFY(a.window().problems->text().isEmpty());
+    }
+
+    // The other program holds the write lock longer than the busy timeout
+    // while a row is spoken: the row is marked once the lock has ended,
+    // spoken once only, and a row queued afterwards is spoken.
+    void rowIsMarkedAfterTheOtherProgramsLockEnds()
+    {
+        TDemoDM::setBusyTimeoutMs(300);
+        Announcer a;
+        TDemoDM::setBusyTimeoutMs(10000);
+        a.queue(1, QStringLiteral("请一号取药"));
+        OtherProcessLock lock(TDemoDM::databasePath());
+        QVERIFY2(lock.held(), qPrintable(lock.output()));
+        for (int poll = 1; poll <= 2; ++poll) {
+            a.loop->tyyTimer();
+            QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
+            QCOMPARE(a.states(), QStringLiteral("1:N"));
+            QVERIFY(Announcer::nextPollScheduled(a.window()));
+        }
+        QVERIFY2(a.window().problems->text().contains(QStringLiteral("locked")),
+                 qPrintable(a.window().problems->text()));
+        QVERIFY(a.f.prompts.shown().isEmpty());
+        QVERIFY(lock.release());
+
+        a.loop->tyyTimer();
+        QCOMPARE(a.states(), QStringLiteral("1:Y"));
+        QVERIFY(a.window().problems->text().isEmpty());
+        a.queue(2, QStringLiteral("请二号取药"));
+        a.loop->tyyTimer();
+        QCOMPARE(a.f.speech.texts(), (QStringList{"请一号取药", "请二号取药"}));
+        QCOMPARE(a.states(), QStringLiteral("1:Y 2:Y"));
+    }
+
+    // A door-bell file the sound system cannot take rings the built-in tone;
+    // nothing read from it may end the program.
+    void malformedDoorbellRingsTheTone_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("decodes"); // the format alone is what the sound system cannot take
+        QTest::newRow("33 channels") << wavFile(22050, 33) << true;
+        QTest::newRow("768,000 Hz") << wavFile(768000, 1) << true;
+        QTest::newRow("no rate") << wavFile(0, 1) << false;
+        QByteArray noise(4096, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("random bytes") << noise << false;
+    }
+    void malformedDoorbellRingsTheTone()
+    {
+        QFETCH(QByteArray, file);
+        Announcer a;
+        const QString bell = a.f.data.folder() + QStringLiteral("doorbell.wav");
+        {
+            QFile out(bell);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        QTEST(loadSoundFile(bell).has_value(), "decodes");
+        QCOMPARE(soundToPlay(bell).samples, fallbackTone().samples);
+
+        SndfileSoundPlayer real;
+        setSoundPlayer(&real);
+        if (pulseServerReachable())
+            QVERIFY(real.playFile(bell));
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("是");
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.loop->tyyTimer();
+        setSoundPlayer(&a.f.sound);
         QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
-        QCOMPARE(a.states(), QStringLiteral("1:N"));
+        QCOMPARE(a.states(), QStringLiteral("1:Y"));
+        QVERIFY(Announcer::nextPollScheduled(a.window()));
     }
 
     void clearAll_data()
@@ -336,6 +525,40 @@ private slots:
             window.tyy->stop();
         }
         QCOMPARE(data.scalar(QStringLiteral("select bz from x_yyb")).toString(), QStringLiteral("Y"));
+        delete GlobalSettings;
+        GlobalSettings = nullptr;
+    }
+    // The real speech and sound without a sound server: the row is not
+    // consumed unheard, and is spoken once the server answers again.
+    void noSoundServerLeavesTheRowUntilItIsBack()
+    {
+        if (!pulseServerReachable())
+            QSKIP("no PulseAudio server reachable (run under scripts/with-sound.sh)");
+        TestDataModule data;
+        data.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values('请李四取药','N',:drq)"), {{"drq", Today}});
+        GlobalSettings = new TGlobal;
+        GlobalSettings->VoiceName = QStringLiteral("Chinese (Mandarin, latin as English)");
+        GlobalSettings->DoorbellBeforeCall = QStringLiteral("否");
+        {
+            TFormmain window(ProgramKind::Announcer);
+            auto *loop = new AnnouncerLoop(window);
+            const QByteArray server = qgetenv("PULSE_SERVER");
+            qputenv("PULSE_SERVER", "unix:/nonexistent/kqr-no-server");
+            loop->tyyTimer();
+            server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
+            if (data.scalar(QStringLiteral("select bz from x_yyb")).toString() == QLatin1String("Y"))
+                QSKIP("another sound device played the sentence");
+            QVERIFY2(window.problems->text().startsWith(QStringLiteral("无法播放声音：")),
+                     qPrintable(window.problems->text()));
+
+            SinkRecording recording;
+            QVERIFY(recording.started());
+            loop->tyyTimer();
+            QVERIFY(audibleSeconds(recording.stop(), SinkRecording::Rate) > 0.3);
+            QCOMPARE(data.scalar(QStringLiteral("select bz from x_yyb")).toString(), QStringLiteral("Y"));
+            QVERIFY(window.problems->text().isEmpty());
+            window.tyy->stop();
+        }
         delete GlobalSettings;
         GlobalSettings = nullptr;
     }

@@ -5,6 +5,8 @@
 #include "core/qdlj.h"
 #include "core/qdlj2.h"
 #include "core/xtbf.h"
+#include "desk/DeskMainWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -42,6 +44,46 @@ QStringList waitingNamesIn(const QString &databaseFile)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     return names;
+}
+
+// Runs statements on a database file through a connection of its own.
+void execOnFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &statement : statements)
+            QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("editor"));
+}
+
+// Fills the first page of the waiting list's table with bytes that are no
+// page: one damaged page, as a failing disk leaves it.
+void damageWaitingListPage(const QString &path)
+{
+    int page = 0;
+    int pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select rootpage from sqlite_master where name = 'x_waitb'")) && q.next());
+        page = q.value(0).toInt();
+        QVERIFY(q.exec(QStringLiteral("pragma page_size")) && q.next());
+        pageSize = q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(page - 1) * pageSize));
+    file.write(QByteArray(pageSize, char(0xA5)));
 }
 
 // The program folder with its database, the data module as the only
@@ -243,6 +285,11 @@ private slots:
                                               << "以前备份的路径或文件不对，不能备份！";
         QTest::newRow("not a database") << "<program>/notes.mdb" << true << true << "以前备份的路径或文件不对，不能备份！";
         QTest::newRow("another database") << "<program>/other.mdb" << true << true << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("backup with one damaged page") << "<damaged>" << true << true << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("backup missing a table") << "<no table>" << true << true << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("backup missing a column") << "<no column>" << true << true << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("backup without an operator") << "<no operator>" << true << true
+                                                    << "以前备份的路径或文件不对，不能备份！";
     }
 
     void restoreRefusals()
@@ -263,6 +310,21 @@ private slots:
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table t (a)")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        // Backups that were taken whole and then lost a part.
+        const QString variant = desk.folder.file(QStringLiteral("variant.mdb"));
+        const QStringList variants{"<damaged>", "<no table>", "<no column>", "<no operator>"};
+        if (variants.contains(source)) {
+            QVERIFY(QFile::copy(desk.defaultCopy(), variant));
+            if (source == QLatin1String("<damaged>"))
+                damageWaitingListPage(variant);
+            else if (source == QLatin1String("<no table>"))
+                execOnFile(variant, {QStringLiteral("drop table x_pdhmb")});
+            else if (source == QLatin1String("<no column>"))
+                execOnFile(variant, {QStringLiteral("alter table x_pdhmb drop column sj")});
+            else if (source == QLatin1String("<no operator>"))
+                execOnFile(variant, {QStringLiteral("delete from zgxxb")});
+            source = variant;
+        }
         const QByteArray before = fileHash(desk.live());
 
         source.replace(QStringLiteral("<program>"), desk.folder.path().chopped(1));
@@ -280,6 +342,22 @@ private slots:
         QCOMPARE(fileHash(desk.live()), before);
         QCOMPARE(desk.waitingNames(), QStringList{"林一"});
         QVERIFY(desk.form->isVisible());
+    }
+
+    // The disk fills up while the backup is copied over the live file: the
+    // live file stays whole and the restore says it failed.
+    void restoreCutShortKeepsTheLiveFile()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({"林一"}, {"林二"});
+        {
+            const FileSizeLimit limit(QFileInfo(desk.defaultCopy()).size() / 2);
+            desk.restoreFrom(desk.defaultCopy(), true);
+        }
+        QCOMPARE(desk.prompts.messages(),
+                 QStringList{"出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"});
+        QVERIFY(DemoDM->isConnected());
+        QCOMPARE(desk.waitingNames(), (QStringList{"林一", "林二"}));
     }
 
     void restoreAnsweredNoChangesNothing()
@@ -303,7 +381,8 @@ private slots:
 
             desk.restoreFrom(desk.defaultCopy(), true);
             QCOMPARE(desk.prompts.messages(),
-                     QStringList{"出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"});
+                     QStringList{"出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!\n"
+                                 "恢复前请先关闭语音播报软件（Vocamo）。"});
             QVERIFY(DemoDM->isConnected());
             QCOMPARE(desk.waitingNames(), QStringList{"林一"});
             other.close();
@@ -410,16 +489,44 @@ private slots:
         QVERIFY(!f.Edit1->isEnabled() && !f.Edit2->isEnabled() && !f.BitBtn4->isEnabled());
     }
 
-    void systemDatabaseCheck()
+    void restorableBackupCheck()
     {
         TempProgramFolder folder;
         const QString made = folder.file("made.mdb");
         createTestDatabase(made);
-        QVERIFY(DatabaseFiles::isSystemDatabase(made));
-        QVERIFY(!DatabaseFiles::isSystemDatabase(folder.file("absent.mdb")));
+        QVERIFY(DatabaseFiles::canRestoreFrom(made));
+        QVERIFY(!DatabaseFiles::canRestoreFrom(folder.file("absent.mdb")));
         QVERIFY(!QFile::exists(folder.file("absent.mdb")));
         // Checking writes nothing beside the file.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"made.mdb"});
+    }
+
+    // A copy of a damaged file is no backup: the manual backup names the
+    // cause, and neither it nor the desk's copy at close replaces the good
+    // copy taken before.
+    void backupOfADamagedFileKeepsTheGoodCopy()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({"林一"});
+        const QByteArray goodCopy = fileHash(desk.defaultCopy());
+        const QDateTime closeTime(QDate(2026, 12, 13), QTime(9, 30));
+        const QString hourCopy = desk.folder.file(QStringLiteral("backup/") + DeskMainWindow::backupCopyName(closeTime));
+        GlobalSettings->AutoBackupFolder = desk.folder.file(QStringLiteral("backup"));
+        DeskMainWindow::copyDatabaseToBackupFolder(closeTime);
+        const QByteArray goodHourCopy = fileHash(hourCopy);
+        QVERIFY(!goodHourCopy.isEmpty());
+
+        DemoDM->Disconnect();
+        damageWaitingListPage(desk.live());
+        QVERIFY(DemoDM->Connect());
+        desk.backupToDefault();
+        QCOMPARE(desk.prompts.messages(), QStringList{"数据库文件已损坏，不能备份！请从以前的备份恢复数据。"});
+        QCOMPARE(fileHash(desk.defaultCopy()), goodCopy);
+        QVERIFY(DemoDM->isConnected());
+
+        DeskMainWindow::copyDatabaseToBackupFolder(closeTime);
+        QCOMPARE(fileHash(hourCopy), goodHourCopy);
+        QCOMPARE(QDir(desk.folder.file("backup")).entryList(QDir::Files).size(), 2);
     }
 };
 

@@ -373,6 +373,30 @@ private slots:
         QCOMPARE(f.window().epdhm->text(), holder);
     }
 
+    // A call's log row and removal are one write: when the removal fails
+    // after the sentence was spoken, nothing is logged, the person still
+    // waits and the error is shown.
+    void failingRemovalLogsNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("first in line") << "N7";
+        QTest::newRow("picked row") << "N10";
+    }
+    void failingRemovalLogsNothing()
+    {
+        QFETCH(QString, action);
+        CallingFixture f;
+        registerThree(f);
+        f.data.exec("create trigger refuse before delete on x_waitb begin select raise(abort, 'refused'); end");
+        if (action == QLatin1String("N10"))
+            f.prompts.answerYes();
+        f.window().findChild<QAction *>(action)->trigger();
+        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+        QCOMPARE(f.prompts.messages(), QStringList{"refused"});
+        QVERIFY(f.loggedNames().isEmpty());
+        QCOMPARE(f.waitingNames().size(), 3);
+    }
+
     void speakingPutsTheVoiceBackRingsTheBellAndDefaultsTheRate()
     {
         CallingFixture f;

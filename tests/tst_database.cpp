@@ -1,10 +1,13 @@
 #include "core/DataMod.h"
 #include "db/DatabaseMaker.h"
 #include "platform/PasswordHash.h"
+#include "support/ReadOnlyFile.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -84,6 +87,13 @@ bool execOnFile(const QString &path, const QString &sql)
     return ok;
 }
 
+// The file's bytes; empty for a missing file or a folder.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString makedbToolPath() { return QStringLiteral(KQR_BINARY_DIR "/db/kqr_makedb"); }
 
 } // namespace
@@ -140,6 +150,8 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_yyb")).toInt(), 0);
     }
 
+    // What is refused is left byte for byte as it was, and nothing is
+    // written beside it.
     void connectRefusesWhatIsNotOurDatabase_data()
     {
         QTest::addColumn<QString>("kind");
@@ -148,6 +160,7 @@ private slots:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("SQLite file without our tables") << "foreign";
         QTest::newRow("a folder of that name") << "folder";
+        QTest::newRow("read-only file") << "read-only";
     }
 
     void connectRefusesWhatIsNotOurDatabase()
@@ -165,13 +178,25 @@ private slots:
             QVERIFY(execOnFile(path, QStringLiteral("create table other(a)")));
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(path));
+        } else if (kind == QLatin1String("read-only")) {
+            createTestDatabase(path);
+            // Not in WAL mode, so that nothing beside the file is needed to read it.
+            QVERIFY(execOnFile(path, QStringLiteral("pragma journal_mode=delete")));
         }
+        const QByteArray before = fileBytes(path);
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         TDemoDM dm;
-        QVERIFY(!dm.Connect());
+        {
+            const ReadOnlyFile readOnly(kind == QLatin1String("read-only") ? path : QString());
+            QVERIFY(!dm.Connect());
+        }
         QVERIFY(!dm.isConnected());
+        dm.Disconnect();
         if (kind == QLatin1String("missing"))
             QVERIFY2(!QFile::exists(path), "Connect must not create the database file");
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
     }
 
     void makerSetsUpTheAdministrator()

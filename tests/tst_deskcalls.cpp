@@ -1,6 +1,7 @@
 #include "calling/CallingHandlers.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/xtbf.h"
 #include "desk/DeskCalls.h"
 #include "platform/Clock.h"
 #include "support/CallingFixture.h"
@@ -76,6 +77,66 @@ private slots:
         desk.window().BitBtn69->click();
         QCOMPARE(desk.queued().size(), 2);
         QVERIFY(desk.loggedNames().isEmpty());
+    }
+
+    // F2's log, queue and removal are one write: when the queue insert or
+    // the removal fails, nothing is logged or queued, the person still
+    // waits and the error is shown. The next F2 works again.
+    void f2FailureStoresNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("queue insert fails") << "before insert on x_yyb";
+        QTest::newRow("removal fails") << "before delete on x_waitb";
+    }
+    void f2FailureStoresNothing()
+    {
+        QFETCH(QString, trigger);
+        DeskCalls desk;
+        desk.addWaiting("张三", Morning);
+        desk.addWaiting("李四", Morning.addSecs(60));
+        desk.reloadWaitingList();
+        desk.data.exec("create trigger refuse " + trigger + " begin select raise(abort, 'refused by the file'); end");
+        desk.window().N7->trigger();
+        QCOMPARE(desk.prompts.messages(), QStringList{"refused by the file"});
+        QVERIFY(desk.queued().isEmpty());
+        QVERIFY(desk.loggedNames().isEmpty());
+        QCOMPARE(desk.waitingNames(), (QStringList{"张三", "李四"}));
+
+        desk.data.exec("drop trigger refuse");
+        desk.window().N7->trigger();
+        QCOMPARE(desk.queued(), QStringList{"请张三取药|N|2026-12-13"});
+        QCOMPARE(desk.loggedNames(), QStringList{"张三"});
+        QCOMPARE(desk.waitingNames(), QStringList{"李四"});
+    }
+
+    // Backup and restore reopen the connection: the list shows the file's
+    // people again, and F2 calls the first of them without a refresh.
+    void f2AfterBackupAndRestoreCallsWithoutARefresh()
+    {
+        DeskCalls desk;
+        desk.addWaiting("张三", Morning);
+        desk.reloadWaitingList();
+        TFormxtbf form(&desk.window());
+        form.show();
+        form.BitBtn1->click();
+        QCOMPARE(desk.prompts.messages().last(), QStringLiteral("数据备份完毕"));
+        QCOMPARE(DemoDM->qwcx->recordCount(), 1);
+        desk.addWaiting("李四", Morning.addSecs(60));
+        desk.window().N7->trigger();
+        QCOMPARE(desk.queued(), QStringList{"请张三取药|N|2026-12-13"});
+
+        form.show();
+        form.rb3->setChecked(true);
+        form.Edit2->setText(desk.data.folder() + "backup/kqrDemo.mdb");
+        desk.data.closeOwnConnection();
+        desk.prompts.answerYes();
+        form.BitBtn2->click();
+        QCOMPARE(desk.prompts.messages().last(), QStringLiteral("数据已经恢复!"));
+        QCOMPARE(desk.waitingNames(), QStringList{"张三"});
+        QCOMPARE(DemoDM->qwcx->recordCount(), 1);
+        desk.window().N7->trigger();
+        QCOMPARE(desk.queued(), QStringList{"请张三取药|N|2026-12-13"});
+        QVERIFY(desk.waitingNames().isEmpty());
     }
 
     void f2OnEmptyListAndF4WithoutHolder()

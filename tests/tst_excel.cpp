@@ -471,6 +471,25 @@ private slots:
         QCOMPARE(fixture.form.pg1->value(), 0);
     }
 
+    // A name longer than 50 characters is cut, and the closing message says how many were.
+    void longNamesAreCutAndCounted()
+    {
+        ImportFixture fixture;
+        const QString longName = QString(50, QChar(u'林')) + QStringLiteral("多");
+        const QString path = fixture.sheet(QStringLiteral("long.xls"),
+                                           {PersonsTitle, QJsonArray{longName}, QJsonArray{"张三"},
+                                            QJsonArray{QString(50, QChar(u'王'))}, QJsonArray{QString(300, 'x')}});
+
+        fixture.importPersons(path);
+
+        QCOMPARE(fixture.prompts.messages(), QStringList{"导入成功！\n其中2个姓名超过50个字，只导入了前50个字。"});
+        QCOMPARE(fixture.count(QStringLiteral("select count(*) from x_waitb where xm in (:a, :b, :c, :d)"),
+                               {{"a", longName.left(50)}, {"b", "张三"}, {"c", QString(50, QChar(u'王'))},
+                                {"d", QString(50, 'x')}}),
+                 4);
+        QCOMPARE(fixture.count(QStringLiteral("select max(length(xm)) from x_waitb")), 50);
+    }
+
     void personsWithoutTimesAddRowsEachImport()
     {
         ImportFixture fixture;

@@ -1,9 +1,11 @@
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "core/ProblemNotice.h"
 #include "core/temp.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "support/ReadOnlyFile.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -95,28 +99,56 @@ private slots:
 
     void missingOrCorruptDatabaseEndsWithDataError_data()
     {
-        QTest::addColumn<QByteArray>("fileContent");
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not a database") << QByteArray("this is not a database file at all");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("without the system's tables") << "queue only";
+        QTest::newRow("a table without a column") << "no column";
+        QTest::newRow("read-only") << "read-only";
     }
 
     void missingOrCorruptDatabaseEndsWithDataError()
     {
-        QFETCH(QByteArray, fileContent);
+        QFETCH(QString, kind);
         TempProgramFolder folder;
-        if (!fileContent.isEmpty()) {
-            QFile file(folder.file(QStringLiteral("kqrDemo.mdb")));
+        const QString path = folder.file(QStringLiteral("kqrDemo.mdb"));
+        if (kind == "garbage") {
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(fileContent);
+            file.write("this is not a database file at all");
+        } else if (kind != "missing") {
+            createTestDatabase(path);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            if (kind == "queue only") {
+                QVERIFY(q.exec(QStringLiteral("select name from sqlite_master where type='table' and "
+                                              "name not like 'sqlite%' and name <> 'x_yyb'")));
+                QStringList others;
+                while (q.next())
+                    others << q.value(0).toString();
+                for (const QString &table : std::as_const(others))
+                    QVERIFY(q.exec(QStringLiteral("drop table ") + table));
+            } else if (kind == "no column") {
+                QVERIFY(q.exec(QStringLiteral("alter table x_pdhmb drop column sj")));
+            }
+            q.finish();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("maker"));
         }
         ScriptedPrompts prompts;
         StartedWindow started(ProgramKind::Announcer);
         TDemoDM dm;
-        started.window->FormShow();
+        {
+            const ReadOnlyFile readOnly(kind == "read-only" ? path : QString());
+            started.window->FormShow();
+        }
         QCOMPARE(prompts.messages(), QStringList{"data error"});
         QVERIFY(started.window->programEnded());
         QVERIFY(!started.window->tyy->isActive());
-        if (fileContent.isEmpty())
+        if (kind == "missing")
             QVERIFY(!QFile::exists(folder.file(QStringLiteral("kqrDemo.mdb"))));
     }
 
@@ -172,20 +204,43 @@ private slots:
         QCOMPARE(w.Edit28->text(), data.folder() + "logo.bmp");
     }
 
-    void badVoiceRateStopsTheShowStepBeforeTheTimer()
+    // An unattended announcer reports what went wrong at its start without a
+    // box and polls all the same; a bad rate falls back to the default.
+    void troubleAtStartIsReportedAndTheLoopStarts_data()
     {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("rate not a number") << "abc" << "语音播放速度“abc”无效，已改用 -2";
+        QTest::newRow("rate out of range") << "25" << "语音播放速度“25”无效，已改用 -2";
+        QTest::newRow("settings file not writable") << "unwritable" << "Unable to write to <ini>";
+    }
+    void troubleAtStartIsReportedAndTheLoopStarts()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, problem);
         TestDataModule data;
-        {
+        if (trouble != "unwritable") {
             QFile ini(data.folder() + "Vocamo.ini");
             QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[Judge]\r\nstryysd=abc\r\n");
+            ini.write("[Judge]\r\nstryysd=" + trouble.toLatin1() + "\r\n");
         }
         ScriptedPrompts prompts;
         StartedWindow started(ProgramKind::Announcer);
-        runGuarded([&] { started.window->FormShow(); });
-        QCOMPARE(prompts.messages().size(), 1);
-        QVERIFY(prompts.messages().first().contains("abc"));
-        QVERIFY(!started.window->tyy->isActive());
+        TFormmain &w = *started.window;
+        if (trouble == "unwritable")
+            GlobalSettings->IniFileName = data.folder() + "missing/Vocamo.ini";
+        problem.replace("<ini>", GlobalSettings->IniFileName);
+        runGuarded([&] { w.FormShow(); });
+        QVERIFY(prompts.shown().isEmpty());
+        QCOMPARE(w.problems->text(), problem);
+        QVERIFY(w.tyy->isActive());
+        QCOMPARE(GlobalSettings->VoiceRate, QStringLiteral("-2"));
+        QCOMPARE(w.spnedt_Width->value(), -2);
+        w.tyy->stop();
+        if (trouble == "unwritable")
+            GlobalSettings->IniFileName = data.folder() + "Vocamo.ini";
+        else
+            QCOMPARE(TGlobal().VoiceRate, QStringLiteral("-2"));
     }
 
     void pageSwitchByCodeLoadsNothingButByUserDoes()

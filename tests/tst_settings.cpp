@@ -2,6 +2,7 @@
 #include "core/IniFile.h"
 #include "platform/Errors.h"
 #include "platform/Gbk.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
@@ -138,6 +139,50 @@ private slots:
             QCOMPARE(error.text(), QStringLiteral("Unable to write to ") + settings.IniFileName);
         }
         settings.IniFileName = folder.file(QStringLiteral("Vocamo.ini")); // let the destructor save
+    }
+
+    // The disk fills up while the keys are written one by one: the keys
+    // before the failing one are in the file, the later keys stay unwritten.
+    void failedWriteOfALaterKeyLeavesTheRestUnwritten()
+    {
+        TempProgramFolder folder;
+        TGlobal settings;
+        QString fits = QStringLiteral("[Judge]\r\n");
+        for (int i = 0; i < 5; ++i) {
+            const TGlobal::Key &key = TGlobal::keys().at(std::size_t(i));
+            fits += QString::fromLatin1(key.name) + QLatin1Char('=') + settings.*key.field + QStringLiteral("\r\n");
+        }
+        const QByteArray fitting = Gbk::encode(fits);
+        {
+            const FileSizeLimit limit(fitting.size());
+            try {
+                settings.SaveSettings();
+                QFAIL("no error");
+            } catch (const AppError &error) {
+                QCOMPARE(error.text(), QStringLiteral("Unable to write to ") + settings.IniFileName);
+            }
+        }
+        QFile file(settings.IniFileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fitting);
+    }
+
+    // A value is one line: a pasted line break cannot start a section.
+    void lineBreaksInAValueAreStoredAsBlanks()
+    {
+        TempProgramFolder folder;
+        {
+            TGlobal settings;
+            settings.CallSuffix = QStringLiteral("取药\r\n[judge]\r\nstryyk=假的\n窗口\r1号");
+            settings.SaveSettings();
+        }
+        const QString text = readFileText(folder.file(QStringLiteral("Vocamo.ini")));
+        const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + int(TGlobal::keys().size()));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^\\["))), QStringList{"[Judge]"});
+        TGlobal reread;
+        QCOMPARE(reread.CallSuffix, QStringLiteral("取药 [judge] stryyk=假的 窗口 1号"));
+        QCOMPARE(reread.VoiceName, QString());
     }
 };
 

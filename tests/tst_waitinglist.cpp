@@ -1,6 +1,7 @@
 #include "core/DataMod.h"
 #include "core/MainWindow.h"
 #include "core/dyzl.h"
+#include "core/tfgl.h"
 #include "core/xgxmz.h"
 #include "platform/Gbk.h"
 #include "platform/Clock.h"
@@ -63,6 +64,37 @@ private slots:
         QCOMPARE(f.data.scalar("select drq from x_waitb").toString(), QStringLiteral("2026-12-13"));
         QCOMPARE(f.data.scalar("select sj from x_waitb").toString(), QStringLiteral("2026-12-13 09:30:00"));
         QCOMPARE(f.data.scalar("select zt from x_waitb").toString(), QStringLiteral("否"));
+    }
+
+    // No edit that feeds a name takes more than 50 characters, typed or pasted.
+    void nameEditsTakeAtMostFiftyCharacters_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("register") << "register";
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("special call") << "special call";
+    }
+    void nameEditsTakeAtMostFiftyCharacters()
+    {
+        QFETCH(QString, edit);
+        CallingFixture f;
+        TFormxgxmz rename;
+        TFormtfgl special;
+        QLineEdit *target = edit == "register" ? f.window().Edit50
+                            : edit == "rename" ? rename.Edit50
+                                               : special.Edit50;
+        const QString typed = QStringLiteral("Lin Ruochuan ").repeated(4);
+        QCOMPARE(typed.size(), 52);
+        QTest::keyClicks(target, typed);
+        QCOMPARE(target->text(), typed.left(50));
+        target->clear();
+        const QString pasted = QString(51, QChar(u'张'));
+        target->insert(pasted);
+        QCOMPARE(target->text(), pasted.left(50));
+        if (edit == "register") {
+            f.window().BitBtn71->click();
+            QCOMPARE(f.waitingNames(), QStringList{pasted.left(50)});
+        }
     }
 
     void sameNameRegistersTwice()

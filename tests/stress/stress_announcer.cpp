@@ -13,6 +13,7 @@
 #include "calling/CallingHandlers.h"
 #include "core/DataMod.h"
 #include "core/MainWindow.h"
+#include "core/ProblemNotice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,10 +72,6 @@ private:
             }
         }
         m_spokenBefore = spoken;
-        if (!m_window.tyy->isActive()) {
-            finish(false); // the loop stopped itself after a failing mark
-            return;
-        }
         if (!foundRow && read->isOpen() && m_stopRequested) {
             finish(false);
             return;
@@ -93,12 +90,19 @@ private:
         line.insert("marked", m_marked);
         line.insert("notSpoken", m_notSpoken);
         line.insert("failedPolls", m_failedPolls);
-        line.insert("prompts", QJsonArray::fromStringList(m_prompts.texts()));
+        line.insert("prompts", QJsonArray::fromStringList(m_prompts.texts() + problemsShown()));
         line.insert("gaveUp", gaveUp);
         line.insert("runMs", m_clock.elapsed());
         line.insert("lastMarkMs", m_lastMarkMs);
         StressProbe::report(line);
         QCoreApplication::quit();
+    }
+
+    // What the loop reports without a box (failed reads and marks).
+    QStringList problemsShown() const
+    {
+        const QString shown = m_window.problems->text();
+        return shown.isEmpty() ? QStringList() : shown.split(QLatin1Char('\n'));
     }
 
     TFormmain &m_window;

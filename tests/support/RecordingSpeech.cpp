@@ -1,5 +1,6 @@
 #include "support/RecordingSpeech.h"
 
+#include "platform/AudioOutput.h"
 #include "platform/Errors.h"
 
 #include <utility>
@@ -30,6 +31,8 @@ QStringList RecordingSpeech::voiceDescriptions()
 
 void RecordingSpeech::speak(int voiceIndex, int rate, int volume, const QString &text)
 {
+    if (m_failOutput)
+        throw SoundOutputError(QStringLiteral("recorded speech: no sound server"));
     m_spoken.append({voiceIndex, rate, volume, text});
     if (m_events)
         m_events->add(QStringLiteral("speak:") + text);

@@ -6,7 +6,7 @@
 
 // Stands in for the speech engine while it lives (installs itself, restores
 // the real one on destruction) and records every speak() call, also one that
-// then throws.
+// then throws, except while there is no sound output.
 // Voices: "Chinese (Mandarin, latin as English)", "Chinese (Cantonese)" unless
 // setVoices() says otherwise. speak() checks the index like the real engine
 // and throws AppError for an index outside the list.
@@ -30,6 +30,9 @@ public:
     void failNextSpeak() { m_failNext = true; }
     // Every speak() throws AppError until told otherwise.
     void failAlways(bool fail = true) { m_failAlways = fail; }
+    // Every speak() throws SoundOutputError, as without a sound server, until
+    // told otherwise; nothing is recorded as spoken meanwhile.
+    void failOutput(bool fail = true) { m_failOutput = fail; }
 
     const QList<Spoken> &spoken() const { return m_spoken; }
     QStringList texts() const;
@@ -45,4 +48,5 @@ private:
     bool m_failVoiceList = false;
     bool m_failNext = false;
     bool m_failAlways = false;
+    bool m_failOutput = false;
 };

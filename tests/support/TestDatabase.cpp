@@ -41,8 +41,17 @@ TestDataModule::TestDataModule(const QString &programName) : m_folder(programNam
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(TDemoDM::databasePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    QTest::qVerify(db.open(), "db.open()", "the fixture's own connection does not open", __FILE__, __LINE__);
+    openOwnConnection();
 }
+
+void TestDataModule::openOwnConnection()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        QTest::qVerify(db.open(), "db.open()", "the fixture's own connection does not open", __FILE__, __LINE__);
+}
+
+void TestDataModule::closeOwnConnection() { QSqlDatabase::database(m_connection, false).close(); }
 
 TestDataModule::~TestDataModule()
 {
@@ -56,6 +65,7 @@ TestDataModule::~TestDataModule()
 
 QVariant TestDataModule::scalar(const QString &sql, const QVariantMap &params)
 {
+    openOwnConnection();
     Query query(m_connection, QStringLiteral("fixture"));
     prepare(query, sql, params);
     try {
@@ -69,6 +79,7 @@ QVariant TestDataModule::scalar(const QString &sql, const QVariantMap &params)
 
 int TestDataModule::exec(const QString &sql, const QVariantMap &params)
 {
+    openOwnConnection();
     Query query(m_connection, QStringLiteral("fixture"));
     prepare(query, sql, params);
     try {

@@ -30,8 +30,14 @@ public:
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
     // Rows changed, -1 when the statement fails.
     int exec(const QString &sql, const QVariantMap &params = {});
+    // Closes the fixture's own connection, so that the data module is the
+    // file's only user (a restore refuses a file another program holds);
+    // the next scalar() or exec() opens it again.
+    void closeOwnConnection();
 
 private:
+    void openOwnConnection();
+
     TempProgramFolder m_folder;
     std::unique_ptr<TDemoDM> m_dm;
     QString m_connection;

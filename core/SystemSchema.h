@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// The tables and columns of the system, as db/schema.sql creates them.
+namespace SystemSchema {
+
+// The statements of the schema script, in order.
+QStringList statements();
+
+// What the database on that open connection lacks of the system's tables
+// and columns, as a short text; empty when it holds them all. Only reads.
+QString missingPart(const QSqlDatabase &db);
+
+} // namespace SystemSchema
