@@ -203,7 +203,7 @@ void TFormmain::FormCreate()
         TNIcon1->setToolTip(QStringLiteral("语音播放系统(打开功放或喇叭系统有叫号信息语音播放功能)"));
         TNIcon1->setContextMenu(pm1);
         TNIcon1->setVisible(true);
-        problems = new ProblemNotice(sb1, TNIcon1, AnnouncerTitle, this);
+        problems = new ProblemNotice(statusBar(), TNIcon1, AnnouncerTitle, this);
         listenForRunningNotice();
     }
     fillVoiceList();
