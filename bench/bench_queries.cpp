@@ -7,14 +7,12 @@
 #include "core/Global.h"
 #include "core/MainWindow.h"
 #include "platform/DateFormats.h"
-#include "platform/ProgramFolder.h"
 #include "sales/SalesHandlers.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -84,14 +82,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     DateFormats::apply();
 
-    QTemporaryDir folder;
-    ProgramFolder::setPath(folder.path());
-    createTestDatabase(TDemoDM::databasePath());
-    TDemoDM dm;
-    if (!dm.Connect()) {
-        out << "bench_queries: the database does not open\n";
-        return 1;
-    }
+    TestDataModule data;
     GlobalSettings = new TGlobal;
     ScriptedPrompts prompts;
     fillStoredLines();
