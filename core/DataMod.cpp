@@ -88,6 +88,8 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qdcbz = add("qdcbz");
     qzy = add("qzy");
     qdjcx = add("qdjcx");
+    qdjhz = add("qdjhz");
+    qfx = add("qfx");
     qzg = add("qzg");
     qwcx = add("qwcx");
     qpdcx = add("qpdcx");

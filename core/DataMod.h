@@ -44,8 +44,9 @@ public:
     Query *qcx, *qin, *qup, *qdel, *qsum, *qlsh;
     // Lookups.
     Query *qdckh, *qdcsp, *qdcbz, *qzy;
-    // Stored slip lines of the detail query.
-    Query *qdjcx;
+    // Stored slip lines of the detail query and of one summarised slip,
+    // the stored headers of the summary query, the sales analysis.
+    Query *qdjcx, *qdjhz, *qfx;
     // Lists.
     Query *qzg, *qwcx, *qpdcx, *qkh2, *qsp, *qfk, *qbzcx, *qzhcx, *qsplsb;
     // Announcer.

@@ -247,6 +247,8 @@ void TFormmain::bindGrids()
         {DBGrid13, DemoDM->qwcx}, {DBGrid12, DemoDM->qpdcx}, {DBGrid7, DemoDM->qzg},
         {DBGrid1, DemoDM->qsplsb}, {DBGrid5, DemoDM->qkh2},  {DBGrid6, DemoDM->qsp},
         {DBGrid10, DemoDM->qfk},   {DBGrid11, DemoDM->qbzcx}, {DBGridEh1, DemoDM->qzhcx},
+        {DBGrid2, DemoDM->qdjcx},  {DBGrid4, DemoDM->qdjcx},  {DBGrid3, DemoDM->qdjhz},
+        {DBGrid8, DemoDM->qfx},    {DBGrid9, DemoDM->qfx},
     };
     for (const auto &[grid, query] : bindings)
         if (grid->query() != query)

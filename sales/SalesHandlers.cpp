@@ -1,9 +1,15 @@
 #include "sales/SalesHandlers.h"
 
 #include "core/MainWindow.h"
+#include "sales/SalesAnalysis.h"
+#include "sales/SlipDetailQuery.h"
 #include "sales/SlipEntry.h"
+#include "sales/SlipSummaryQuery.h"
 
 void installSalesHandlers(TFormmain &window)
 {
     new SlipEntry(window);
+    new SlipDetailQuery(window);
+    new SlipSummaryQuery(window);
+    new SalesAnalysis(window);
 }

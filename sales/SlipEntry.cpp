@@ -169,12 +169,17 @@ void SlipEntry::buildEnterChain()
 
 void SlipEntry::refreshTotals()
 {
+    showTotals();
+    setAmountReceived(m_window.sb1->panelText(DiscountedPanel));
+}
+
+void SlipEntry::showTotals()
+{
     const SlipTotals totals = SlipLines::totals();
     PanelBar *bar = m_window.sb1;
     bar->setPanelText(QuantityPanel, GeneralDecimal(totals.quantity));
     bar->setPanelText(AmountPanel, GeneralDecimal(totals.amount));
     bar->setPanelText(DiscountedPanel, GeneralDecimal(totals.discounted));
-    setAmountReceived(bar->panelText(DiscountedPanel));
 }
 
 void SlipEntry::setAmountReceived(const QString &total)
@@ -492,12 +497,8 @@ void SlipEntry::DBGrid1DblClick()
     const Query *line = DemoDM->qsplsb;
     auto text = [line](const char *field) { return line->fieldText(QString::fromLatin1(field)); };
     auto number = [line](const char *field) { return StoredDecimal(line->field(QString::fromLatin1(field))); };
-    w.Edit1->setText(DateFormats::formatDate(DbValues::toDay(text("drq"))));
+    showLineHeader(*line);
     w.Edit2->setText(text("djh"));
-    w.Edit3->setText(text("khmc"));
-    w.Edit4->setText(text("khdh"));
-    w.Edit5->setText(text("khdz"));
-    w.ComboBox2->setEditText(text("jsr"));
     w.Edit6->setText(text("xhgg"));
     w.Edit7->setText(text("spmc"));
     w.ComboBox1->setEditText(text("dw"));
@@ -506,14 +507,30 @@ void SlipEntry::DBGrid1DblClick()
     w.Edit9->setText(number("sl"));
     w.Edit10->setText(number("je"));
     w.Edit32->setText(text("bz"));
-    w.Edit33->setText(text("sgdh"));
     w.espzjh->setText(text("spzjh"));
     w.Edit36->setText(number("zkhje"));
+    showSavedHeader(w.Edit2->text());
+}
 
+void SlipEntry::showLineHeader(const Query &lines)
+{
+    TFormmain &w = m_window;
+    auto text = [&lines](const char *field) { return lines.fieldText(QString::fromLatin1(field)); };
+    w.Edit1->setText(DateFormats::formatDate(DbValues::toDay(text("drq"))));
+    w.Edit3->setText(text("khmc"));
+    w.Edit4->setText(text("khdh"));
+    w.Edit5->setText(text("khdz"));
+    w.ComboBox2->setEditText(text("jsr"));
+    w.Edit33->setText(text("sgdh"));
+}
+
+void SlipEntry::showSavedHeader(const QString &djh)
+{
+    TFormmain &w = m_window;
     Query *header = DemoDM->qcx;
     header->close();
     header->setSql(QStringLiteral("select * from x_djhzb where djh= :djh "));
-    header->setParam(QStringLiteral("djh"), w.Edit2->text());
+    header->setParam(QStringLiteral("djh"), djh);
     header->open();
     if (!header->isEmpty()) {
         w.ComboBox4->setEditText(header->fieldText(QStringLiteral("ywy")));

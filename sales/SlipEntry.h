@@ -3,6 +3,7 @@
 
 class QLineEdit;
 class QWidget;
+class Query;
 class TFormmain;
 struct SlipLine;
 
@@ -26,8 +27,20 @@ public:
     // lines) and sets the amount received to the discounted total, so the
     // change becomes 0.
     void refreshTotals();
+    // Sums the scratch lines into panels 1, 3 and 5 of sb1 ("0" without
+    // lines) and leaves the amount received alone.
+    void showTotals();
     // Reopens the lines grid and makes its last line current.
     void reopenLines();
+
+    // Loading a stored slip or line. The header inputs of a line: date,
+    // customer, phone, address, cashier and queue number from the current
+    // row of lines.
+    void showLineHeader(const Query &lines);
+    // The saved header of slip number djh into salesman, payment method,
+    // amount received, change, remark and table number; a slip without a
+    // saved header leaves them as they are.
+    void showSavedHeader(const QString &djh);
 
     // Line actions.
     void BitBtn5Click();  // "输入完一行确定(F4)": triggers N1

@@ -156,4 +156,16 @@ SlipTotals totals()
     return sums;
 }
 
+void copyStoredSlip(const QString &djh)
+{
+    // Both lists named, so that the ids travel with the rows whatever the
+    // order of the columns in either table.
+    const QString columns = QStringLiteral("iid,djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,bz,ywy,"
+                                           "zkhje,zhdj,sgdh,skfs,zbh,sj,zdjh");
+    Query *q = prepared(DemoDM->qin, QStringLiteral(" insert into x_djmxlsb(%1) select %1 from x_djmxb where djh= :djh ")
+                                         .arg(columns));
+    q->setParam(QStringLiteral("djh"), djh);
+    q->execSql();
+}
+
 } // namespace SlipLines

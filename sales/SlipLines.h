@@ -51,4 +51,8 @@ void rememberPrice(const SlipLine &line);
 double rememberedPrice(const QString &customer, const QString &goods, const QString &model);
 
 SlipTotals totals();
+
+// Copies every stored line of slip number djh from x_djmxb into the scratch
+// table, row ids included.
+void copyStoredSlip(const QString &djh);
 } // namespace SlipLines

@@ -11,48 +11,18 @@
 #include "platform/ProgramFolder.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
+#include "support/XlsReadBack.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 
 namespace {
 
 using ExportProcedure = void (*)(Query *, KqrGrid *);
-
-// Debian's python, which has xlrd and xlwt.
-QString python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-QByteArray runXlsTool(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(python(), QStringList{QStringLiteral(KQR_SOURCE_DIR "/tests/support/xls_tool.py")} + arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        qWarning() << "xls_tool failed:" << process.readAllStandardError();
-    return process.readAllStandardOutput();
-}
-
-// The first sheet as xlrd reads it: cells[row][column] = [kind, value].
-QJsonObject readBack(const QString &path)
-{
-    return QJsonDocument::fromJson(runXlsTool({QStringLiteral("dump"), path})).object();
-}
-
-QJsonArray sheetCell(const QJsonObject &sheet, int row, int column)
-{
-    return sheet[QStringLiteral("cells")].toArray().at(row).toArray().at(column).toArray();
-}
 
 // A BIFF8 workbook written by xlwt; a cell is a text, a number, null or
 // {"datetime": ...} / {"date": ...} for a real date cell.
@@ -189,7 +159,7 @@ private slots:
     void initTestCase()
     {
         DateFormats::apply();
-        QVERIFY2(!python().isEmpty(), "python3 with xlrd and xlwt is needed");
+        QVERIFY2(!xlsToolPython().isEmpty(), "python3 with xlrd and xlwt is needed");
     }
 
     // --- the writer ---
@@ -326,12 +296,12 @@ private slots:
         QVERIFY(bytes.startsWith(FileStart));
         QVERIFY(bytes.endsWith(FileEnd));
 
-        const QJsonObject sheet = readBack(path);
+        const QJsonObject sheet = readXlsBack(path);
         QCOMPARE(sheet[QStringLiteral("nrows")].toInt(), 3);
         QCOMPARE(sheet[QStringLiteral("ncols")].toInt(), NoField + 1);
         const QStringList titles{"序号", "姓名", "日期", "登记时间", "数量", "次数", "大数", "编号", "无字段"};
         for (int c = 0; c < NoField + 1; ++c) {
-            const QJsonArray title = sheetCell(sheet, 0, c);
+            const QJsonArray title = xlsCell(sheet, 0, c);
             if (c < firstColumn)
                 QCOMPARE(title.at(0).toString(), QStringLiteral("empty"));
             else
@@ -344,7 +314,7 @@ private slots:
              {"number", 42}, {"number", 70000}, {"text", "2"}, {"empty", ""}}};
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < NoField + 1; ++c)
-                QCOMPARE(sheetCell(sheet, r + 1, c), expected[r][c]);
+                QCOMPARE(xlsCell(sheet, r + 1, c), expected[r][c]);
 
         // Counts that fit go as integer cells, larger ones and amounts as numbers, row ids as text.
         const auto codes = cellRecordCodes(bytes);

@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "platform/FolderOpener.h"
 #include "core/DataMod.h"
+#include "support/XlsReadBack.h"
 
 #include <QFile>
 #include <QtTest>
@@ -46,11 +47,7 @@ void CallingFixture::reloadWaitingList() { m_window->openWaitingList(); }
 
 QByteArray CallingFixture::exportThrough(QAbstractButton *button)
 {
-    static int exports = 0;
-    const QString path = data.folder() + QStringLiteral("export%1.xls").arg(++exports);
-    prompts.answerText(path);
-    button->click();
-    QFile file(path);
+    QFile file(exportToNewFile(prompts, data.folder(), button));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
