@@ -60,6 +60,12 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qsplsb = add("qsplsb");
     qyycx = add("qyycx");
     qyyup = add("qyyup");
+    qins = add("qins");
+    qsrcx = add("qsrcx");
+    qy = add("qy");
+    qcwhzbd = add("qcwhzbd");
+    qckhzcx = add("qckhzcx");
+    qckmxcx = add("qckmxcx");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -39,6 +39,8 @@ public:
     Query *qzg, *qwcx, *qpdcx, *qkh2, *qsp, *qfk, *qbzcx, *qzhcx, *qsplsb;
     // Announcer.
     Query *qyycx, *qyyup;
+    // Receipts and account statements.
+    Query *qins, *qsrcx, *qy, *qcwhzbd, *qckhzcx, *qckmxcx;
 
 private:
     Query *add(const char *name);

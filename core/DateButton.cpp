@@ -1,21 +1,19 @@
 #include "core/DateButton.h"
 
+#include "core/FocusShownButton.h"
 #include "core/Pickdate.h"
 #include "platform/DateFormats.h"
 #include "platform/Errors.h"
 
 #include <QAbstractButton>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
 
 DateButton::DateButton(QLineEdit *edit, QAbstractButton *button, AfterPick afterPick, Visibility visibility)
     : QObject(button), m_edit(edit), m_button(button), m_afterPick(std::move(afterPick))
 {
-    if (visibility == Visibility::FollowsFocus) {
-        edit->installEventFilter(this);
-        button->installEventFilter(this);
-    }
+    if (visibility == Visibility::FollowsFocus)
+        new FocusShownButton(edit, button);
     connect(button, &QAbstractButton::clicked, this, [this] { runGuarded([this] { pick(); }); });
 }
 
@@ -40,18 +38,4 @@ void DateButton::pick()
     m_edit->setText(DateFormats::formatDate(picker.SelectedDate()));
     if (m_afterPick)
         m_afterPick();
-}
-
-bool DateButton::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_edit && m_button) {
-        // Focus leaving with the whole window (the picker opening, another
-        // program activated) is no move between the window's controls.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool windowLeft = event->type() == QEvent::FocusOut &&
-                                (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
-        if (!windowLeft)
-            m_button->setVisible(m_edit->hasFocus() || m_button->hasFocus());
-    }
-    return QObject::eventFilter(watched, event);
 }

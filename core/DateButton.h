@@ -33,9 +33,6 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QAbstractButton *button() const { return m_button; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QPointer<QLineEdit> m_edit;
     QPointer<QAbstractButton> m_button;

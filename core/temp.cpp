@@ -2,6 +2,8 @@
 
 #include "core/KeyCharFilter.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 QString DigitWord(QChar c)
@@ -142,6 +144,19 @@ QString GeneralDecimal(double value)
     if (value == 0.0)
         return QStringLiteral("0");
     return QString::number(value, 'g', 15);
+}
+
+QString FormatFloat(const QString &format, double value)
+{
+    static const QRegularExpression zerosFormat(QStringLiteral("^0(\\.(0+))?$"));
+    const QRegularExpressionMatch match = zerosFormat.match(format);
+    if (!match.hasMatch() || !std::isfinite(value))
+        return GeneralDecimal(value);
+    const int decimals = int(match.capturedLength(2));
+    double rounded = RoundToDecimals(decimals, value);
+    if (rounded == 0.0)
+        rounded = 0.0; // drops the sign of a negative zero
+    return QString::number(rounded, 'f', decimals);
 }
 
 void NumericKeyFilter(QChar &key)

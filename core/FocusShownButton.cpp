@@ -1,0 +1,25 @@
+#include "core/FocusShownButton.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+
+FocusShownButton::FocusShownButton(QWidget *edit, QAbstractButton *button)
+    : QObject(button), m_edit(edit), m_button(button)
+{
+    edit->installEventFilter(this);
+    button->installEventFilter(this);
+}
+
+bool FocusShownButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_edit && m_button) {
+        // Focus leaving with the whole window (a picker opening, another
+        // program activated) is no move between the window's controls.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool windowLeft = event->type() == QEvent::FocusOut &&
+                                (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
+        if (!windowLeft)
+            m_button->setVisible(m_edit->hasFocus() || m_button->hasFocus());
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QWidget;
+
+// The ">>>" button beside a lookup or date edit: shown while the edit or the
+// button has the focus, hidden once the focus moves on to another control.
+// The object belongs to the button.
+class FocusShownButton : public QObject {
+    Q_OBJECT
+public:
+    FocusShownButton(QWidget *edit, QAbstractButton *button);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_edit;
+    QPointer<QAbstractButton> m_button;
+};
