@@ -8,7 +8,6 @@
 #include "core/DbValues.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
-#include "platform/ProgramFolder.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -133,14 +131,7 @@ int main(int argc, char **argv)
     DateFormats::apply();
     Clock::setNow(QDateTime(End.addDays(2), QTime(9, 0)));
 
-    QTemporaryDir folder;
-    ProgramFolder::setPath(folder.path());
-    createTestDatabase(TDemoDM::databasePath());
-    TDemoDM dm;
-    if (!dm.Connect()) {
-        out << "bench_statement: the database does not open\n";
-        return 1;
-    }
+    TestDataModule database;
     const int lines = storeSlipsAndReceipts();
     const StatementRequest request{Customer, DateFormats::formatDate(Start), DateFormats::formatDate(End),
                                    Clock::today(), QStringLiteral("王会计")};

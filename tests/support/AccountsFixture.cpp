@@ -94,16 +94,7 @@ void AccountsData::addCustomer(const QString &name, const QString &phone)
               {{"khmc", name}, {"khdh", phone}});
 }
 
-QStringList AccountsData::column(const QString &sql) const
-{
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
-    query.setSql(sql);
-    query.open();
-    QStringList values;
-    for (query.first(); !query.eof(); query.next())
-        values << query.fieldText(query.fieldNames().constFirst());
-    return values;
-}
+QStringList AccountsData::column(const QString &sql) const { return firstColumnValues(sql); }
 
 QStringList AccountsData::statementRows(const QString &orderBy, const QDate &today) const
 {
