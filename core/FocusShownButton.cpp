@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QWidget>
 
 FocusShownButton::FocusShownButton(QWidget *edit, QAbstractButton *button)
     : QObject(button), m_edit(edit), m_button(button)
@@ -13,7 +14,7 @@ FocusShownButton::FocusShownButton(QWidget *edit, QAbstractButton *button)
 bool FocusShownButton::eventFilter(QObject *watched, QEvent *event)
 {
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_edit && m_button) {
-        // Focus leaving with the whole window (a picker opening, another
+        // Focus leaving with the whole window (a dialog opening, another
         // program activated) is no move between the window's controls.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const bool windowLeft = event->type() == QEvent::FocusOut &&

@@ -5,9 +5,9 @@
 class QAbstractButton;
 class QWidget;
 
-// The ">>>" button beside a lookup or date edit: shown while the edit or the
-// button has the focus, hidden once the focus moves on to another control.
-// The object belongs to the button.
+// The ">>>" button beside an edit: shown while the edit or the button itself
+// has the focus, hidden when the focus moves on to another control. The
+// object belongs to the button.
 class FocusShownButton : public QObject {
     Q_OBJECT
 public:

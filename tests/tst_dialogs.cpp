@@ -219,14 +219,10 @@ private slots:
         bool calendarHadFocus = false;
         ModalAnswer modal([&](QDialog &dialog) {
             auto &picker = static_cast<TBrDateForm &>(dialog);
-            // The picker is modal before it is the active window; its calendar gets the focus then.
-            calendarHadFocus = QTest::qWaitFor([&picker] {
-                QWidget *focus = QApplication::focusWidget();
-                return focus && picker.Calendar->isAncestorOf(focus);
-            });
+            QWidget *focus = QApplication::focusWidget();
+            calendarHadFocus = focus && picker.Calendar->isAncestorOf(focus);
             if (!calendarHadFocus)
                 return;
-            QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus, Qt::Key_Right); // the highlighted day moves to 16 March
             if (answer == "enter")
                 QTest::keyClick(focus, Qt::Key_Return);
