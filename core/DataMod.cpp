@@ -53,6 +53,12 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qwcx = add("qwcx");
     qpdcx = add("qpdcx");
     qkh2 = add("qkh2");
+    qins = add("qins");
+    qsrcx = add("qsrcx");
+    qy = add("qy");
+    qcwhzbd = add("qcwhzbd");
+    qckhzcx = add("qckhzcx");
+    qckmxcx = add("qckmxcx");
     qsp = add("qsp");
     qfk = add("qfk");
     qbzcx = add("qbzcx");
@@ -60,12 +66,6 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qsplsb = add("qsplsb");
     qyycx = add("qyycx");
     qyyup = add("qyyup");
-    qins = add("qins");
-    qsrcx = add("qsrcx");
-    qy = add("qy");
-    qcwhzbd = add("qcwhzbd");
-    qckhzcx = add("qckhzcx");
-    qckmxcx = add("qckmxcx");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -33,14 +33,14 @@ public:
 
     // Scratch queries.
     Query *qcx, *qin, *qup, *qdel, *qsum, *qlsh;
+    // Receipts and account statements.
+    Query *qins, *qsrcx, *qy, *qcwhzbd, *qckhzcx, *qckmxcx;
     // Lookups.
     Query *qdckh, *qdcsp, *qdcbz, *qzy;
     // Lists.
     Query *qzg, *qwcx, *qpdcx, *qkh2, *qsp, *qfk, *qbzcx, *qzhcx, *qsplsb;
     // Announcer.
     Query *qyycx, *qyyup;
-    // Receipts and account statements.
-    Query *qins, *qsrcx, *qy, *qcwhzbd, *qckhzcx, *qckmxcx;
 
 private:
     Query *add(const char *name);

@@ -146,19 +146,6 @@ QString GeneralDecimal(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString FormatFloat(const QString &format, double value)
-{
-    static const QRegularExpression zerosFormat(QStringLiteral("^0(\\.(0+))?$"));
-    const QRegularExpressionMatch match = zerosFormat.match(format);
-    if (!match.hasMatch() || !std::isfinite(value))
-        return GeneralDecimal(value);
-    const int decimals = int(match.capturedLength(2));
-    double rounded = RoundToDecimals(decimals, value);
-    if (rounded == 0.0)
-        rounded = 0.0; // drops the sign of a negative zero
-    return QString::number(rounded, 'f', decimals);
-}
-
 void NumericKeyFilter(QChar &key)
 {
     const bool passes = key == QLatin1Char('-') || key == QLatin1Char('.') || key.unicode() == 8 ||
@@ -180,4 +167,17 @@ void filterNumericKeys(QWidget *edit)
 QStringList SplitText(const QString &text, QChar separator)
 {
     return text.split(separator);
+}
+
+QString FormatFloat(const QString &format, double value)
+{
+    static const QRegularExpression zerosFormat(QStringLiteral("^0(\\.(0+))?$"));
+    const QRegularExpressionMatch match = zerosFormat.match(format);
+    if (!match.hasMatch() || !std::isfinite(value))
+        return GeneralDecimal(value);
+    const int decimals = int(match.capturedLength(2));
+    double rounded = RoundToDecimals(decimals, value);
+    if (rounded == 0.0)
+        rounded = 0.0; // drops the sign of a negative zero
+    return QString::number(rounded, 'f', decimals);
 }
