@@ -1,8 +1,9 @@
 #include "accounts/AccountsHandlers.h"
 
+#include "accounts/ReceiptsPage.h"
 #include "core/MainWindow.h"
 
 void installAccountsHandlers(TFormmain &window)
 {
-    Q_UNUSED(window);
+    new ReceiptsPage(window);
 }

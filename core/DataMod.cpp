@@ -94,6 +94,12 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qwcx = add("qwcx");
     qpdcx = add("qpdcx");
     qkh2 = add("qkh2");
+    qins = add("qins");
+    qsrcx = add("qsrcx");
+    qy = add("qy");
+    qcwhzbd = add("qcwhzbd");
+    qckhzcx = add("qckhzcx");
+    qckmxcx = add("qckmxcx");
     qsp = add("qsp");
     qfk = add("qfk");
     qbzcx = add("qbzcx");

@@ -42,6 +42,8 @@ public:
 
     // Scratch queries.
     Query *qcx, *qin, *qup, *qdel, *qsum, *qlsh;
+    // Receipts and account statements.
+    Query *qins, *qsrcx, *qy, *qcwhzbd, *qckhzcx, *qckmxcx;
     // Lookups.
     Query *qdckh, *qdcsp, *qdcbz, *qzy;
     // Stored slip lines of the detail query and of one summarised slip,

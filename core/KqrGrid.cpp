@@ -1,6 +1,7 @@
 #include "core/KqrGrid.h"
 
 #include "core/Query.h"
+#include "core/temp.h"
 
 #include <QHeaderView>
 #include <QWheelEvent>
@@ -47,7 +48,10 @@ QVariant GridColumnsModel::data(const QModelIndex &index, int role) const
             return index.row() + 1;
         if (!m_query->hasField(column.field))
             return QVariant();
-        return m_query->value(index.row(), column.field);
+        const QVariant value = m_query->value(index.row(), column.field);
+        if (column.displayFormat.isEmpty() || value.isNull())
+            return value;
+        return FormatFloat(column.displayFormat, value.toDouble());
     }
     if (role == Qt::TextAlignmentRole && column.field.isEmpty())
         return int(Qt::AlignCenter);

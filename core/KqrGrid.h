@@ -7,11 +7,19 @@
 #include "core/Query.h"
 
 // One visible column of a grid: the field it shows (empty for the row
-// number), its title and its width.
+// number), its title, its width and, for numbers, a display format such as
+// "0.00" (an empty value still shows empty).
 struct GridColumn {
+    GridColumn() = default;
+    GridColumn(const QString &field, const QString &title, int width = 100, const QString &displayFormat = QString())
+        : field(field), title(title), width(width), displayFormat(displayFormat)
+    {
+    }
+
     QString field;
     QString title;
     int width = 100;
+    QString displayFormat;
 };
 
 // The rows of a query as a grid shows them: the chosen columns in order, and

@@ -2,6 +2,8 @@
 
 #include "core/KeyCharFilter.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 QString DigitWord(QChar c)
@@ -170,4 +172,17 @@ void filterNumericKeys(QWidget *edit)
 QStringList SplitText(const QString &text, QChar separator)
 {
     return text.split(separator);
+}
+
+QString FormatFloat(const QString &format, double value)
+{
+    static const QRegularExpression zerosFormat(QStringLiteral("^0(\\.(0+))?$"));
+    const QRegularExpressionMatch match = zerosFormat.match(format);
+    if (!match.hasMatch() || !std::isfinite(value))
+        return GeneralDecimal(value);
+    const int decimals = int(match.capturedLength(2));
+    double rounded = RoundToDecimals(decimals, value);
+    if (rounded == 0.0)
+        rounded = 0.0; // drops the sign of a negative zero
+    return QString::number(rounded, 'f', decimals);
 }

@@ -24,6 +24,11 @@ QString GeneralDecimal(double value);
 // text for Null.
 QString StoredDecimal(const QVariant &stored);
 
+// A number in a display format of zeros, "0" or "0.00": as many decimals as
+// the format has zeros after its point, rounded half away from zero on the
+// decimal value, never "-0.00". Any other format gives the general decimal form.
+QString FormatFloat(const QString &format, double value);
+
 // Lets "-", ".", the digits and backspace through; any other key becomes the null character.
 void NumericKeyFilter(QChar &key);
 

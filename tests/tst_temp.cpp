@@ -158,6 +158,28 @@ private slots:
         QCOMPARE(GeneralDecimal(value), text);
     }
 
+    void formatFloat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two decimals") << "0.00" << 5.0 << "5.00";
+        QTest::newRow("half away from zero on the typed value") << "0.00" << 1.005 << "1.01";
+        QTest::newRow("negative half") << "0.00" << -2.675 << "-2.68";
+        QTest::newRow("no negative zero") << "0.00" << -0.001 << "0.00";
+        QTest::newRow("no thousands separator") << "0.00" << 1234567.891 << "1234567.89";
+        QTest::newRow("whole") << "0" << 2.5 << "3";
+        QTest::newRow("other format") << "#,##0.00" << 37.5 << "37.5";
+    }
+
+    void formatFloat()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatFloat(format, value), text);
+    }
+
     void textToNumber_data()
     {
         QTest::addColumn<QString>("text");

@@ -65,16 +65,7 @@ void CallingFixture::addLogged(const QString &called, const QDateTime &calledAt)
                      {{"pdhm", called}, {"sj", calledAt}, {"drq", calledAt.date()}});
 }
 
-QStringList CallingFixture::column(const QString &sql)
-{
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
-    query.setSql(sql);
-    query.open();
-    QStringList values;
-    for (query.first(); !query.eof(); query.next())
-        values << query.fieldText(query.fieldNames().constFirst());
-    return values;
-}
+QStringList CallingFixture::column(const QString &sql) { return firstColumnValues(sql); }
 
 QStringList CallingFixture::waitingNames() { return column(QStringLiteral("select xm from x_waitb order by sj, iid")); }
 

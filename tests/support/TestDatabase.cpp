@@ -12,6 +12,17 @@ void createTestDatabase(const QString &path)
     DatabaseMaker::create(path, DatabaseMaker::DefaultAdminPassword);
 }
 
+QStringList firstColumnValues(const QString &sql)
+{
+    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
+    query.setSql(sql);
+    query.open();
+    QStringList values;
+    for (query.first(); !query.eof(); query.next())
+        values << query.fieldText(query.fieldNames().constFirst());
+    return values;
+}
+
 namespace {
 
 void prepare(Query &query, const QString &sql, const QVariantMap &params)

@@ -3,6 +3,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
@@ -10,6 +11,9 @@
 // A new database file at path, with the shipped administrator and password,
 // hashed at the lowest cost.
 void createTestDatabase(const QString &path);
+
+// The first column of every row of sql, run on the data module's connection.
+QStringList firstColumnValues(const QString &sql);
 
 // A program folder with a new kqrDemo.mdb and a connected data module.
 // scalar() and exec() run on a connection of their own; a failing statement

@@ -1,0 +1,158 @@
+#include "support/AccountsFixture.h"
+
+#include "accounts/AccountsHandlers.h"
+#include "accounts/StatementBuilder.h"
+#include "core/DataMod.h"
+#include "core/temp.h"
+#include "platform/DateFormats.h"
+
+#include <QtTest>
+
+QString amountText(const QVariant &value) { return value.isNull() ? QString() : FormatFloat(QStringLiteral("0.00"), value.toDouble()); }
+
+void AccountsData::load(const QStringList &script)
+{
+    for (const QString &entry : script) {
+        QStringList fields = entry.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QMap<QString, QString> options;
+        while (!fields.isEmpty() && fields.last().contains(QLatin1Char('='))) {
+            const QString option = fields.takeLast();
+            const qsizetype at = option.indexOf(QLatin1Char('='));
+            options.insert(option.left(at), option.mid(at + 1));
+        }
+        const QString kind = fields.value(0);
+        const QDate day = QDate::fromString(fields.value(1), Qt::ISODate);
+        const QString customer = options.value(QStringLiteral("c"), Customer);
+        if (kind == QLatin1String("header")) {
+            addSlipHeader(customer, day, fields.value(2).toDouble(), fields.value(3).toDouble());
+        } else if (kind == QLatin1String("line")) {
+            addSalesLine(customer, day, fields.value(2), fields.value(3), fields.value(4).toDouble());
+        } else if (kind == QLatin1String("receipt")) {
+            const QString number =
+                options.value(QStringLiteral("no"), QStringLiteral("HK") + day.toString(QStringLiteral("yyMMdd")) +
+                                                        QStringLiteral("001") +
+                                                        QString::number(m_receipts + 1).rightJustified(5, QLatin1Char('0')));
+            addReceipt(customer, day, fields.value(2).toDouble(), fields.value(3), number,
+                       options.value(QStringLiteral("bz"), QStringLiteral("应收款")),
+                       options.value(QStringLiteral("czy"), QStringLiteral("001")));
+        } else if (kind == QLatin1String("customer")) {
+            addCustomer(fields.value(1), fields.value(2));
+        } else {
+            QTest::qFail(qPrintable(QStringLiteral("unknown script entry: ") + entry), __FILE__, __LINE__);
+        }
+    }
+}
+
+void AccountsData::addSlipHeader(const QString &customer, const QDate &day, double total, double afterDiscount)
+{
+    m_db.exec(QStringLiteral("insert into x_djhzb(djh,khmc,drq,zje,zkhje) values(:djh,:khmc,:drq,:zje,:zkhje)"),
+              {{"djh", day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000001")},
+               {"khmc", customer},
+               {"drq", day},
+               {"zje", total},
+               {"zkhje", afterDiscount}});
+}
+
+void AccountsData::addSalesLine(const QString &customer, const QDate &day, const QString &slip,
+                                const QString &goods, double amount)
+{
+    m_db.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,xhgg,dw,dj,sl,je,zkhje,zhdj,bz) "
+                             "values(:djh,:khmc,:drq,:spmc,:spzjh,:xhgg,:dw,:dj,:sl,:je,:zkhje,:zhdj,:bz)"),
+              {{"djh", slip},
+               {"khmc", customer},
+               {"drq", day},
+               {"spmc", goods},
+               {"spzjh", goods.toLower()},
+               {"xhgg", QStringLiteral("型号")},
+               {"dw", QStringLiteral("盒")},
+               {"dj", amount},
+               {"sl", 1.0},
+               {"je", amount},
+               {"zkhje", amount},
+               {"zhdj", amount},
+               {"bz", QString()}});
+}
+
+void AccountsData::addReceipt(const QString &customer, const QDate &day, double amount, const QString &summary,
+                              const QString &number, const QString &flag, const QString &operatorCode)
+{
+    ++m_receipts;
+    m_db.exec(QStringLiteral("insert into x_hkb(zddh,sddh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,bz) "
+                             "values(:zddh,'','',:zy,:hkje,:djrq,:czy,'',:khmc,:bz)"),
+              {{"zddh", number},
+               {"zy", summary},
+               {"hkje", amount},
+               {"djrq", day},
+               {"czy", operatorCode},
+               {"khmc", customer},
+               {"bz", flag}});
+}
+
+void AccountsData::addCustomer(const QString &name, const QString &phone)
+{
+    m_db.exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,'','')"),
+              {{"khmc", name}, {"khdh", phone}});
+}
+
+QStringList AccountsData::column(const QString &sql) const { return firstColumnValues(sql); }
+
+QStringList AccountsData::statementRows(const QString &orderBy, const QDate &today) const
+{
+    const std::pair<int, const char *> kept[] = {
+        {StatementBuilder::OpeningSortDays, "T-3650"},
+        {StatementBuilder::DeferredSortDays, "T+3000"},
+        {StatementBuilder::LateSortDays, "T+3635"},
+        {StatementBuilder::TotalSortDays, "T+3640"},
+    };
+    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
+    query.setSql(QStringLiteral("select * from x_cwmxb order by ") + orderBy);
+    query.open();
+    QStringList rows;
+    for (query.first(); !query.eof(); query.next()) {
+        QString sortDate = query.fieldText(QStringLiteral("pxdrq"));
+        for (const auto &[days, name] : kept)
+            if (sortDate == today.addDays(days).toString(Qt::ISODate))
+                sortDate = QString::fromLatin1(name);
+        rows << QStringList{query.fieldText(QStringLiteral("strdrq")),
+                            query.fieldText(QStringLiteral("djh")),
+                            query.fieldText(QStringLiteral("spmc")),
+                            amountText(query.field(QStringLiteral("je"))),
+                            amountText(query.field(QStringLiteral("yfkje"))),
+                            amountText(query.field(QStringLiteral("qkje"))),
+                            query.fieldText(QStringLiteral("bzsm")),
+                            sortDate}
+                    .join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString AccountsData::statementSummary() const
+{
+    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
+    query.setSql(QStringLiteral("select * from x_cwhzb order by iid"));
+    query.open();
+    if (query.isEmpty())
+        return QString();
+    QStringList figures;
+    for (const char *field : {"sqje", "bqxsje", "bqfkje", "bqjyje"})
+        figures << amountText(query.field(QString::fromLatin1(field)));
+    return figures.join(QLatin1Char('/'));
+}
+
+QStringList AccountsData::receiptMarks() const
+{
+    return column(QStringLiteral("select zddh || ':' || czy from x_hkb order by iid"));
+}
+
+AccountsFixture::AccountsFixture() : CallingFixture(ProgramKind::Announcer, installAccountsHandlers) {}
+
+TFormcwskgl &StatementWindowFixture::form()
+{
+    if (!m_form) {
+        m_form = std::make_unique<TFormcwskgl>(&window());
+        m_form->show();
+    }
+    return *m_form;
+}
+
+StatementWindowFixture::~StatementWindowFixture() { m_form.reset(); }

@@ -1,0 +1,175 @@
+#include "accounts/StatementBuilder.h"
+#include "accounts/cwskgl.h"
+#include "core/DataMod.h"
+#include "core/Pickdate.h"
+#include "platform/Clock.h"
+#include "support/AccountsFixture.h"
+#include "support/NextModal.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 4, 2), QTime(9, 30));
+
+const QStringList WorkedExample{
+    "customer 张三 13800000000", "header 2023-12-15 500 500", "receipt 2023-12-20 300 old",
+    "line 2024-01-05 A G1 120",  "line 2024-01-20 B G2 80",   "line 2024-03-10 C G1 200",
+    "receipt 2024-01-25 150 R",  "receipt 2024-02-15 50 R",   "receipt 2024-03-12 100 R",
+};
+
+// Column 0 and 2 of every row of the statement grid: the date text and the goods.
+QStringList gridRows(TFormcwskgl &form)
+{
+    QStringList rows;
+    QAbstractItemModel *grid = form.DBGridEh2->model();
+    for (int row = 0; row < grid->rowCount(); ++row)
+        rows << grid->index(row, 0).data().toString() + QLatin1Char(' ') + grid->index(row, 2).data().toString();
+    return rows;
+}
+
+void enterPeriod(TFormcwskgl &form, const QString &customer, const QString &start, const QString &end)
+{
+    form.Edit1->setText(customer);
+    form.Edit2->setText(start);
+    form.Edit3->setText(end);
+}
+
+class NoProgress final : public StatementProgress {
+public:
+    void progress(int, int, int) override {}
+};
+
+} // namespace
+
+class TestStatementWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::setNow(Now); }
+    void cleanup() { Clock::setNow(QDateTime()); }
+
+    void showStepPresetsAndShowsTheLastStatementAsWritten()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(WorkedExample);
+        NoProgress none;
+        QVERIFY(StatementBuilder(none).build({"张三", "2024-01-01", "2024-03-31", Now.date(), "王会计"}).built());
+        TFormcwskgl &form = f.form();
+        QVERIFY(form.Edit1->text().isEmpty());
+        for (QLineEdit *start : {form.Edit2, form.Edit6})
+            QCOMPARE(start->text(), QStringLiteral("2024-03-03"));
+        for (QLineEdit *end : {form.Edit3, form.Edit7})
+            QCOMPARE(end->text(), QStringLiteral("2024-04-02"));
+        QCOMPARE(gridRows(form), (QStringList{"上期余额(欠款) ", "2024-01-05 G1", "2024-01-20 G2", "2024-01-25 客户付款",
+                                              "小计 ", "2024-03-10 G1", "2024-02-15 客户付款.", "2024-03-12 客户付款",
+                                              "小计 ", "总计 "}));
+    }
+
+    void buildShowsTheStatementInItsDisplayOrder()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(WorkedExample);
+        CurrentOperatorName = QStringLiteral("王会计");
+        TFormcwskgl &form = f.form();
+        QSignalSpy bar(form.pgg1, &QProgressBar::valueChanged);
+        enterPeriod(form, "张三", "2024-01-01", "2024-03-31");
+        form.BitBtn1->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+        QCOMPARE(gridRows(form), (QStringList{"上期余额(欠款) ", "2024-01-05 G1", "2024-01-20 G2", "2024-01-25 客户付款",
+                                              "小计 ", "2024-03-10 G1", "2024-03-12 客户付款", "小计 ",
+                                              "2024-02-15 客户付款.", "总计 "}));
+        QStringList values;
+        for (const QList<QVariant> &change : bar)
+            values << change.first().toString();
+        QCOMPARE(values, (QStringList{"10", "20", "70", "90", "100", "0", "1", "2", "3", "0", "30", "70", "0"}));
+        QCOMPARE(form.pgg1->maximum(), 100);
+        QCOMPARE(f.accounts.column("select zdr from x_cwhzb"), QStringList{"王会计"});
+
+        QAbstractItemModel *grid = form.DBGridEh2->model();
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            titles << grid->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量", "单价", "销售金额",
+                                      "收款金额", "余额(欠款)", "备注说明"}));
+        QCOMPARE(form.DBGridEh2->columnWidth(10), 365);
+        QVERIFY(form.DBGridEh2->isSortable());
+        const auto cell = [grid](int row, int column) { return grid->index(row, column).data().toString(); };
+        QCOMPARE(cell(0, 7), QStringLiteral("500.00"));
+        QCOMPARE(cell(0, 9), QStringLiteral("200.00"));
+        QCOMPARE(cell(1, 7), QStringLiteral("120.00"));
+        QCOMPARE(cell(1, 8), QString()); // no amount received on a sales line
+        QCOMPARE(cell(1, 3), QStringLiteral("g1"));
+        QCOMPARE(cell(8, 10), QStringLiteral("R(所在月份没有销售明细记录,财务对账放到最后了)"));
+    }
+
+    void refusedOrInvalidInputKeepsTheStatement_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("no customer") << "" << "2024-02-01" << "客户名称不能为空！" << 0;
+        QTest::newRow("no start") << "张三" << "" << "账期开始日期不能为空！" << 0;
+        QTest::newRow("start not a day") << "张三" << "2024-13-01" << "'2024-13-01' is not a valid date" << 10;
+    }
+    void refusedOrInvalidInputKeepsTheStatement()
+    {
+        QFETCH(QString, customer);
+        QFETCH(QString, start);
+        QFETCH(QString, message);
+        QFETCH(int, bar);
+        StatementWindowFixture f;
+        f.accounts.load(WorkedExample);
+        TFormcwskgl &form = f.form();
+        enterPeriod(form, "张三", "2024-01-01", "2024-03-31");
+        form.BitBtn1->click();
+        const QStringList built = gridRows(form);
+        enterPeriod(form, customer, start, "2024-03-31");
+        form.BitBtn1->click();
+        QCOMPARE(f.prompts.messages(), QStringList{message});
+        QCOMPARE(form.pgg1->value(), bar);
+        QCOMPARE(gridRows(form), built);
+        QCOMPARE(f.accounts.statementSummary(), QStringLiteral("200.00/400.00/300.00/300.00"));
+    }
+
+    void lookupAndDateButtonsFollowTheFocus()
+    {
+        StatementWindowFixture f;
+        TFormcwskgl &form = f.form();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Edit1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.BitBtn9->isVisible());
+        form.Edit2->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.BitBtn7->isVisible());
+        QVERIFY(!form.BitBtn9->isVisible());
+
+        answerNextDialog<TBrDateForm>([](TBrDateForm &picker) { picker.accept(); });
+        form.BitBtn7->click();
+        QCOMPARE(form.Edit2->text(), QStringLiteral("2024-04-02"));
+        QVERIFY(!form.BitBtn7->isVisible());
+        QCOMPARE(form.focusWidget(), form.Edit3);
+    }
+
+    void leavingClosesTheQueriesAndKeepsTheStatement()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(WorkedExample);
+        TFormcwskgl &form = f.form();
+        enterPeriod(form, "张三", "2024-01-01", "2024-03-31");
+        form.BitBtn1->click();
+        for (Query *q : {DemoDM->qckhzcx, DemoDM->qckmxcx}) {
+            q->setSql("select * from x_cwhzb_bak order by iid");
+            q->open();
+        }
+        form.BitBtn12->click();
+        QVERIFY(!form.isVisible());
+        for (Query *q : {DemoDM->qcwhzbd, DemoDM->qckhzcx, DemoDM->qckmxcx})
+            QVERIFY(!q->isOpen());
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb"), QStringList{"10"});
+    }
+};
+
+QTEST_MAIN(TestStatementWindow)
+#include "tst_statementwindow.moc"
