@@ -21,7 +21,6 @@
 #include "platform/Prompts.h"
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -39,23 +38,30 @@ int countOf(const QString &sql, std::initializer_list<std::pair<QString, QVarian
     return count;
 }
 
-// The text of a search dialog (TFormkhcxtj, TFormcxtj), shown empty; none
-// when the dialog is left with "返回".
+// Shows a search dialog (TFormkhcxtj, TFormcxtj) with an empty text and, on
+// "确定", opens the list on the names or codes that match the pattern made
+// of the typed text. "返回" leaves the list as it is.
 template <class Dialog>
-std::optional<QString> askSearchText(QWidget *owner)
+void searchList(QWidget *owner, Query *list, const QString &sql, const QString &nameParam,
+                QString (*pattern)(const QString &))
 {
     const auto dialog = std::make_unique<Dialog>(owner);
     dialog->Edit1->clear();
     if (dialog->exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog->Edit1->text();
+        return;
+    const QString matching = pattern(dialog->Edit1->text());
+    PrepareStatement(*list, sql, {{nameParam, matching}, {QStringLiteral("pyzjh"), matching}});
+    list->open();
 }
 
-// Opens the list on names or codes matching pattern.
-void openSearch(Query *list, const QString &sql, const QString &nameParam, const QString &pattern)
+// Fills edits from fields of the list's current row, in the order given;
+// numbers in the general decimal form.
+void fillFromCurrentRow(const Query *list, std::initializer_list<std::pair<QLineEdit *, const char *>> edits)
 {
-    PrepareStatement(*list, sql, {{nameParam, pattern}, {QStringLiteral("pyzjh"), pattern}});
-    list->open();
+    for (const auto &[edit, field] : edits) {
+        const QVariant value = list->field(QString::fromLatin1(field));
+        edit->setText(value.typeId() == QMetaType::Double ? StoredDecimal(value) : value.toString());
+    }
 }
 
 void emptyEdits(std::initializer_list<QLineEdit *> edits)
@@ -200,10 +206,10 @@ void CustomersAndGoods::BitBtn37Click()
     const QVariant iid = list->field(Iid);
     const auto dialog = std::make_unique<TFormxgkh>(&m_window);
     // The name fills the code from the name; the stored code then replaces it.
-    dialog->Edit18->setText(list->fieldText(QStringLiteral("khmc")));
-    dialog->Edit21->setText(list->fieldText(QStringLiteral("pyzjh")));
-    dialog->Edit22->setText(list->fieldText(QStringLiteral("khdh")));
-    dialog->Edit23->setText(list->fieldText(QStringLiteral("khdz")));
+    fillFromCurrentRow(list, {{dialog->Edit18, "khmc"},
+                              {dialog->Edit21, "pyzjh"},
+                              {dialog->Edit22, "khdh"},
+                              {dialog->Edit23, "khdz"}});
     if (dialog->exec() != QDialog::Accepted)
         return;
     ExecuteStatement(*DemoDM->qup,
@@ -218,12 +224,9 @@ void CustomersAndGoods::BitBtn37Click()
 
 void CustomersAndGoods::BitBtn48Click()
 {
-    const std::optional<QString> text = askSearchText<TFormkhcxtj>(&m_window);
-    if (!text)
-        return;
-    openSearch(DemoDM->qkh2,
-               QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh order by iid "),
-               QStringLiteral("khmc"), likeContains(*text));
+    searchList<TFormkhcxtj>(&m_window, DemoDM->qkh2,
+                            QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh order by iid "),
+                            QStringLiteral("khmc"), likeContains);
 }
 
 void CustomersAndGoods::BitBtn49Click() { ListStatements::open(DemoDM->qkh2, ListStatements::Customers); }
@@ -234,10 +237,7 @@ void CustomersAndGoods::DBGrid5DblClick()
     if (!hasRows(list))
         return;
     TFormmain &w = m_window;
-    w.Edit18->setText(list->fieldText(QStringLiteral("khmc")));
-    w.Edit22->setText(list->fieldText(QStringLiteral("khdh")));
-    w.Edit23->setText(list->fieldText(QStringLiteral("khdz")));
-    w.Edit21->setText(list->fieldText(QStringLiteral("pyzjh")));
+    fillFromCurrentRow(list, {{w.Edit18, "khmc"}, {w.Edit22, "khdh"}, {w.Edit23, "khdz"}, {w.Edit21, "pyzjh"}});
 }
 
 void CustomersAndGoods::DBGrid5CellClick()
@@ -297,11 +297,11 @@ void CustomersAndGoods::BitBtn36Click()
         return;
     const QVariant iid = list->field(Iid);
     const auto dialog = std::make_unique<TFormxgdj>(&m_window);
-    dialog->Edit24->setText(list->fieldText(QStringLiteral("spmc")));
-    dialog->Edit25->setText(list->fieldText(QStringLiteral("pyzjh")));
-    dialog->Edit28->setText(list->fieldText(QStringLiteral("xhgg")));
-    dialog->Edit26->setText(list->fieldText(QStringLiteral("dw")));
-    dialog->Edit27->setText(StoredDecimal(list->field(QStringLiteral("dj"))));
+    fillFromCurrentRow(list, {{dialog->Edit24, "spmc"},
+                              {dialog->Edit25, "pyzjh"},
+                              {dialog->Edit28, "xhgg"},
+                              {dialog->Edit26, "dw"},
+                              {dialog->Edit27, "dj"}});
     if (dialog->exec() != QDialog::Accepted)
         return;
     const double price = NumberText::toFloat(dialog->Edit27->text());
@@ -318,12 +318,10 @@ void CustomersAndGoods::BitBtn36Click()
 
 void CustomersAndGoods::BitBtn50Click()
 {
-    const std::optional<QString> text = askSearchText<TFormcxtj>(&m_window);
-    if (!text)
-        return;
-    openSearch(DemoDM->qsp,
-               QStringLiteral("select * from x_spmcb where spmc like :spmc or pyzjh like :pyzjh  order by spmc,xhgg, iid "),
-               QStringLiteral("spmc"), likePrefix(*text));
+    searchList<TFormcxtj>(
+        &m_window, DemoDM->qsp,
+        QStringLiteral("select * from x_spmcb where spmc like :spmc or pyzjh like :pyzjh  order by spmc,xhgg, iid "),
+        QStringLiteral("spmc"), likePrefix);
 }
 
 void CustomersAndGoods::BitBtn51Click() { ListStatements::open(DemoDM->qsp, ListStatements::Goods); }
@@ -334,10 +332,7 @@ void CustomersAndGoods::DBGrid6DblClick()
     if (!hasRows(list))
         return;
     TFormmain &w = m_window;
-    w.Edit24->setText(list->fieldText(QStringLiteral("spmc")));
-    w.Edit26->setText(list->fieldText(QStringLiteral("dw")));
-    w.Edit27->setText(StoredDecimal(list->field(QStringLiteral("dj"))));
-    w.Edit25->setText(list->fieldText(QStringLiteral("pyzjh")));
+    fillFromCurrentRow(list, {{w.Edit24, "spmc"}, {w.Edit26, "dw"}, {w.Edit27, "dj"}, {w.Edit25, "pyzjh"}});
 }
 
 void CustomersAndGoods::DBGrid6CellClick()
