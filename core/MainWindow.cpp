@@ -2,8 +2,8 @@
 
 #include "core/DataMod.h"
 #include "core/DbValues.h"
-#include "core/Global.h"
 #include "core/ListStatements.h"
+#include "core/Global.h"
 #include "core/ReportDatasets.h"
 #include "core/SettingsTab.h"
 #include "platform/Clock.h"
