@@ -1,5 +1,7 @@
 #include "core/FocusShownButton.h"
 
+#include "core/FieldExit.h"
+
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QWidget>
@@ -14,11 +16,8 @@ FocusShownButton::FocusShownButton(QWidget *edit, QAbstractButton *button)
 bool FocusShownButton::eventFilter(QObject *watched, QEvent *event)
 {
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_edit && m_button) {
-        // Focus leaving with the whole window (a dialog opening, another
-        // program activated) is no move between the window's controls.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool windowLeft = event->type() == QEvent::FocusOut &&
-                                (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
+        // Focus leaving with the whole window is no move between its controls.
+        const bool windowLeft = event->type() == QEvent::FocusOut && !focusMovesWithinWindow(event);
         if (!windowLeft)
             m_button->setVisible(m_edit->hasFocus() || m_button->hasFocus());
     }

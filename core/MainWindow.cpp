@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/DbValues.h"
+#include "core/ListStatements.h"
 #include "core/Global.h"
 #include "core/ProblemNotice.h"
 #include "core/ReportDatasets.h"
@@ -352,13 +353,16 @@ void TFormmain::presetQueryScreens()
 
 void TFormmain::fillTableNumbers()
 {
+    const QSignalBlocker block(cbzh);
     cbzh->clear();
     Query *q = DemoDM->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select * from x_zbhb order by zbh "));
-    q->open();
+    ListStatements::open(q, ListStatements::TableNumbers);
     for (q->first(); !q->eof(); q->next())
         cbzh->addItem(q->fieldText(QStringLiteral("zbh")));
+    q->close();
+    // The first item added became current; no number is chosen yet.
+    cbzh->setCurrentIndex(-1);
+    cbzh->setEditText(QString());
 }
 
 void TFormmain::openWaitingList()
@@ -421,9 +425,7 @@ void TFormmain::pg1Change()
         spnedt_Width->setValue(settings.VoiceRate.toInt());
         selectComboItem(cbqz, settings.DoorbellBeforeCall);
         Edit41->setText(settings.CallSuffix);
-        DemoDM->qzhcx->close();
-        DemoDM->qzhcx->setSql(QStringLiteral("select * from x_zbhb order by zbh "));
-        DemoDM->qzhcx->open();
+        ListStatements::open(DemoDM->qzhcx, ListStatements::TableNumbers);
     } else if (page == TabSheet7) {
         BitBtn92->click();
     } else if (page == TabSheet5) {
@@ -431,16 +433,13 @@ void TFormmain::pg1Change()
     } else if (page == TabSheet2) {
         BitBtn14->click();
     } else if (page == TabSheet4) {
-        const std::pair<Query *, const char *> lists[] = {
-            {DemoDM->qkh2, "select * from x_khmcb order by iid "},
-            {DemoDM->qsp, "select * from x_spmcb order by spmc,xhgg "},
-            {DemoDM->qzg, "select * from zgxxb  order by iid "},
+        const std::pair<Query *, QString> lists[] = {
+            {DemoDM->qkh2, ListStatements::Customers},
+            {DemoDM->qsp, ListStatements::Goods},
+            {DemoDM->qzg, QStringLiteral("select * from zgxxb  order by iid ")},
         };
-        for (const auto &[q, sql] : lists) {
-            q->close();
-            q->setSql(QString::fromLatin1(sql));
-            q->open();
-        }
+        for (const auto &[q, sql] : lists)
+            ListStatements::open(q, sql);
         SettingsTab::loadCompanySettings(*this);
     }
 }

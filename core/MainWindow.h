@@ -61,6 +61,7 @@ public:
     // New slip, query dates, cashier, table numbers, waiting list and slip lines.
     void presetScreens();
     void presetQueryScreens();
+    // Refills the table-number box cbzh; it shows no number afterwards.
     void fillTableNumbers();
     void openWaitingList();
     void openSlipLines();

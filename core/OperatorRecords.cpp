@@ -11,6 +11,12 @@ void PrepareStatement(Query &query, const QString &sql, std::initializer_list<st
         query.setParam(name, value);
 }
 
+int ExecuteStatement(Query &query, const QString &sql, std::initializer_list<std::pair<QString, QVariant>> params)
+{
+    PrepareStatement(query, sql, params);
+    return query.execSql();
+}
+
 bool LocateOperatorByPassword(Query &query, const QString &code, const QString &password)
 {
     PrepareStatement(query, QStringLiteral("select * from zgxxb where py= :py "), {{QStringLiteral("py"), code}});

@@ -10,6 +10,9 @@ class Query;
 // the named parameters.
 void PrepareStatement(Query &query, const QString &sql,
                       std::initializer_list<std::pair<QString, QVariant>> params = {});
+// Readies the statement the same way and executes it; returns the rows changed.
+int ExecuteStatement(Query &query, const QString &sql,
+                     std::initializer_list<std::pair<QString, QVariant>> params = {});
 
 // Passwords of operators (zgxxb.mm) are stored as hashes only, so a typed
 // password is checked against the stored hash instead of in the statement.

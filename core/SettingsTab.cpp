@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/ListStatements.h"
 #include "core/MainWindow.h"
 #include "platform/Errors.h"
 
@@ -15,13 +16,6 @@
 namespace SettingsTab {
 
 namespace {
-
-void reopen(Query *query, const QString &sql)
-{
-    query->close();
-    query->setSql(sql);
-    query->open();
-}
 
 void showPrintPicture(TFormmain &w, const QString &file)
 {
@@ -50,9 +44,9 @@ QRadioButton *paperRadio(TFormmain &w, const QString &paperType)
 void load(TFormmain &w)
 {
     const TGlobal &settings = *GlobalSettings;
-    reopen(DemoDM->qbzcx, QStringLiteral(" select * from x_bzsmb order by bzsm "));
+    ListStatements::open(DemoDM->qbzcx, ListStatements::Remarks);
     paperRadio(w, settings.PaperType)->setChecked(true);
-    reopen(DemoDM->qfk, QStringLiteral(" select * from x_skfsb order by skfs "));
+    ListStatements::open(DemoDM->qfk, ListStatements::PaymentMethods);
     showPrintPicture(w, settings.PrintPicture);
     w.ccbb1->setChecked(settings.PrintQrCode == QStringLiteral("是"));
     w.cbsavedy->setChecked(settings.PrintOnSaveOnly == QStringLiteral("是"));

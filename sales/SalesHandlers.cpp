@@ -1,7 +1,9 @@
 #include "sales/SalesHandlers.h"
 
 #include "core/MainWindow.h"
+#include "sales/CustomersAndGoods.h"
 #include "sales/SalesAnalysis.h"
+#include "sales/ShortLists.h"
 #include "sales/SlipDetailQuery.h"
 #include "sales/SlipEntry.h"
 #include "sales/SlipSummaryQuery.h"
@@ -12,4 +14,6 @@ void installSalesHandlers(TFormmain &window)
     new SlipDetailQuery(window);
     new SlipSummaryQuery(window);
     new SalesAnalysis(window);
+    new CustomersAndGoods(window);
+    new ShortLists(window);
 }

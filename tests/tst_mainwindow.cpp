@@ -191,6 +191,8 @@ private slots:
         QCOMPARE(w.Edit72->text(), QStringLiteral("2026-12-31"));
         QCOMPARE(w.cbzh->count(), 2);
         QCOMPARE(w.cbzh->itemText(0), QStringLiteral("A1"));
+        QCOMPARE(w.cbzh->currentIndex(), -1);
+        QCOMPARE(w.cbzh->currentText(), QString());
         QCOMPARE(w.cbqz->currentText(), QStringLiteral("否"));
         QCOMPARE(w.Edit41->text(), QStringLiteral("取药"));
         QCOMPARE(DemoDM->qwcx->recordCount(), 1);
