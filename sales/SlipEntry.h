@@ -22,12 +22,29 @@ public:
     // The slip entry installed on window; nullptr before installation.
     static SlipEntry *of(TFormmain &window);
 
+    enum class TotalsShown { QuantityAndAmount, WithDiscounted };
+
     // Sums the scratch lines into panels 1, 3 and 5 of sb1 ("0" without
     // lines) and sets the amount received to the discounted total, so the
     // change becomes 0.
     void refreshTotals();
+    // Sums the scratch lines into panels 1 and 3, and 5 when asked; nothing else changes.
+    void showTotals(TotalsShown shown);
+    // Empties panels 1 and 3, and 5 when asked.
+    void emptyTotals(TotalsShown shown);
     // Reopens the lines grid and makes its last line current.
     void reopenLines();
+    // Replaces the unit list with the distinct units of the goods; the unit box shows none.
+    void refillUnits();
+    // Shows the salesman, payment method, amount received, change, remark
+    // and table number of the stored header of that slip number; nothing
+    // changes when the slip has none.
+    void showStoredHeader(const QString &number);
+    // True while the lines grid is open and holds lines.
+    static bool linesShown();
+    // The refusals of a missing date, slip number or (with the customer box
+    // ticked) customer name; false after the message.
+    bool headerInputsComplete() const;
 
     // Line actions.
     void BitBtn5Click();  // "输入完一行确定(F4)": triggers N1
@@ -57,12 +74,11 @@ private:
     void buildEnterChain();
     void layOutControls();
     void recomputeAmounts();
-    // The four refusals of adding and changing a line; false after a message.
+    // The header refusals and a missing goods name; false after a message.
     bool lineInputsComplete() const;
     // The line from the inputs; throws on a number or date that does not convert.
     SlipLine lineFromInputs() const;
     void rememberPriceIfOn(const SlipLine &line) const;
-    bool linesShown() const;
     void setAmountReceived(const QString &total);
 
     TFormmain &m_window;

@@ -56,6 +56,17 @@ int countOf(const QString &sql, const QVariantMap &params)
     return count;
 }
 
+QStringList columnTexts(const QString &sql, const QString &field)
+{
+    Query *q = prepared(DemoDM->qcx, sql);
+    q->open();
+    QStringList texts;
+    for (q->first(); !q->eof(); q->next())
+        texts << q->fieldText(field);
+    q->close();
+    return texts;
+}
+
 } // namespace
 
 namespace SlipLines {
@@ -154,6 +165,16 @@ SlipTotals totals()
                           q->field(QStringLiteral("expr1003")).toDouble()};
     q->close();
     return sums;
+}
+
+QStringList units()
+{
+    return columnTexts(QStringLiteral("select  distinct dw from x_spmcb order by dw "), QStringLiteral("dw"));
+}
+
+QStringList operatorNames()
+{
+    return columnTexts(QStringLiteral("select  * from zgxxb order by iid "), QStringLiteral("zgxm"));
 }
 
 } // namespace SlipLines
