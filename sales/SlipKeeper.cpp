@@ -156,38 +156,55 @@ void SlipKeeper::storeSlip()
     DateFormats::toDate(w.Edit1->text());
     const double received = amountIn(w.Edit37);
     const double change = amountIn(w.Edit38);
-    inWriteTransaction([&] {
-        stampHeader(SlipTime::Written);
-        w.openSlipLines();
-        const Query *first = DemoDM->qsplsb;
-        auto text = [first](const char *field) { return first->fieldText(QString::fromLatin1(field)); };
-        StoredHeader header;
-        header.djh = text("djh");
-        header.khmc = text("khmc");
-        header.khzjh = text("khzjh");
-        header.khdh = text("khdh");
-        header.khdz = text("khdz");
-        header.drq = first->field(QStringLiteral("drq"));
-        header.jsr = text("jsr");
-        header.skfs = text("skfs");
-        // The totals of the lines stored, whatever the panels show.
-        const SlipTotals totals = SlipLines::totals();
-        header.zsl = totals.quantity;
-        header.zje = totals.amount;
-        header.zkhje = totals.discounted;
-        header.ywy = w.ComboBox4->currentText();
-        header.sgdh = w.Edit33->text();
-        header.bzsm = w.ebzsm->text();
-        header.ssje = received;
-        header.zlje = change;
-        header.zbh = w.cbzh->currentText();
+    const int currentLine = DemoDM->qsplsb->recNo();
+    try {
+        inWriteTransaction([&] { storeStamped(received, change); });
+    } catch (...) {
+        // The grid shows the lines as they are again, on the line that was current.
+        try {
+            w.openSlipLines();
+            DemoDM->qsplsb->setRecNo(currentLine);
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}
 
-        StoredSlips::remove(header.djh);
-        StoredSlips::storeScratchLines();
-        StoredSlips::insertHeader(header);
-        if (!header.bzsm.isEmpty())
-            StoredSlips::keepRemark(header.bzsm);
-    });
+void SlipKeeper::storeStamped(double received, double change)
+{
+    TFormmain &w = m_window;
+    stampHeader(SlipTime::Written);
+    w.openSlipLines();
+    const Query *first = DemoDM->qsplsb;
+    if (first->isEmpty())
+        return;
+    auto text = [first](const char *field) { return first->fieldText(QString::fromLatin1(field)); };
+    StoredHeader header;
+    header.djh = text("djh");
+    header.khmc = text("khmc");
+    header.khzjh = text("khzjh");
+    header.khdh = text("khdh");
+    header.khdz = text("khdz");
+    header.drq = first->field(QStringLiteral("drq"));
+    header.jsr = text("jsr");
+    header.skfs = text("skfs");
+    // The totals of the lines stored, whatever the panels show.
+    const SlipTotals totals = SlipLines::totals();
+    header.zsl = totals.quantity;
+    header.zje = totals.amount;
+    header.zkhje = totals.discounted;
+    header.ywy = w.ComboBox4->currentText();
+    header.sgdh = w.Edit33->text();
+    header.bzsm = w.ebzsm->text();
+    header.ssje = received;
+    header.zlje = change;
+    header.zbh = w.cbzh->currentText();
+
+    StoredSlips::remove(header.djh);
+    StoredSlips::storeScratchLines();
+    StoredSlips::insertHeader(header);
+    if (!header.bzsm.isEmpty())
+        StoredSlips::keepRemark(header.bzsm);
 }
 
 void SlipKeeper::BitBtn2Click()

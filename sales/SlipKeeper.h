@@ -40,6 +40,7 @@ public:
     // its remark. The amount received and the change are converted first
     // (empty ones become "0"); everything is written in one transaction, so a
     // failure stores nothing and leaves the entry and its lines as they were.
+    // Without lines nothing is stored.
     void storeSlip();
     // Drops the lines being edited and loads the stored slip of that number
     // (no lines when none is stored): Edit2 takes the number, the lines grid
@@ -62,6 +63,8 @@ private:
     enum class Direction { Previous = -1, Next = 1 };
 
     void connectControls();
+    // Stamps the lines with sj and stores them with their header and remark.
+    void storeStamped(double received, double change);
     void step(Direction direction, const SteppingPair &pair);
 
     TFormmain &m_window;

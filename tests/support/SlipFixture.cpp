@@ -79,21 +79,43 @@ void SlipFixture::addRemark(const QString &remark, const QString &code)
               {{"bzsm", remark}, {"pyzjh", code}});
 }
 
-QStringList SlipFixture::column(const QString &sql, const QVariantMap &params)
+namespace {
+// The rows of sql on the data module's connection; a failing statement fails the test.
+std::unique_ptr<Query> opened(const QString &sql, const QVariantMap &params)
 {
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("slipfixture"));
-    query.setSql(sql);
+    auto query = std::make_unique<Query>(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("slipfixture"));
+    query->setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
+        query->setParam(it.key(), it.value());
     try {
-        query.open();
+        query->open();
     } catch (const DbError &error) {
         QTest::qFail(qPrintable(error.text()), __FILE__, __LINE__);
-        return {};
+        return nullptr;
     }
+    return query;
+}
+} // namespace
+
+QStringList SlipFixture::column(const QString &sql, const QVariantMap &params)
+{
+    const auto query = opened(sql, params);
     QStringList values;
-    for (query.first(); !query.eof(); query.next())
-        values << query.fieldText(query.fieldNames().constFirst());
+    if (!query)
+        return values;
+    for (query->first(); !query->eof(); query->next())
+        values << query->fieldText(query->fieldNames().constFirst());
+    return values;
+}
+
+QVariantMap SlipFixture::row(const QString &sql, const QVariantMap &params)
+{
+    const auto query = opened(sql, params);
+    QVariantMap values;
+    if (!query || query->isEmpty())
+        return values;
+    for (const QString &field : query->fieldNames())
+        values.insert(field, query->field(field));
     return values;
 }
 

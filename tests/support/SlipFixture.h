@@ -36,6 +36,8 @@ public:
 
     // The first column of every row of sql.
     QStringList column(const QString &sql, const QVariantMap &params = {});
+    // The first row of sql by column name; empty when there is none.
+    QVariantMap row(const QString &sql, const QVariantMap &params = {});
     // The totals panels 1, 3 and 5 of sb1.
     QStringList totalsPanels();
     // The rights list of the window, one right a line.
