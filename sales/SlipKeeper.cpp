@@ -24,10 +24,10 @@ using TotalsShown = SlipEntry::TotalsShown;
 
 // The two button pairs that step through today's slips differ only here.
 struct SlipKeeper::SteppingPair {
-    bool emptiesAmounts;        // amount received and change emptied before the step
-    SlipLoad load;              // what the stepped-to slip brings into the entry
+    bool emptiesAmounts;         // amount received and change emptied before the step
+    SlipLoad load;               // what the stepped-to slip brings into the entry
     bool previousEndsOnLastLine; // after a step back the last line is current, else the first
-    TotalsShown totals;         // the older pair leaves the discounted total alone
+    TotalsShown totals;          // the older pair leaves the discounted total alone
 };
 
 // "前一条记录" and "后一条记录" load the whole slip; the older "前一张单据" and
@@ -256,8 +256,8 @@ void SlipKeeper::N5Click()
     // Taken after the deletion, so deleting today's highest slip frees its number.
     w.Edit2->setText(NextDatedNumber());
     w.Edit1->setText(todayText());
-    emptyInputs({w.Edit3, w.Edit4, w.Edit5, w.Edit6, w.Edit7, w.espzjh, w.ComboBox1, w.Edit8, w.Edit9, w.Edit10,
-                 w.Edit32});
+    emptyInputs(
+        {w.Edit3, w.Edit4, w.Edit5, w.Edit6, w.Edit7, w.espzjh, w.ComboBox1, w.Edit8, w.Edit9, w.Edit10, w.Edit32});
     focusFirstAvailable({w.Edit1});
     SlipEntry::of(w)->emptyTotals(TotalsShown::QuantityAndAmount);
     StoredSlips::emptyScratch();

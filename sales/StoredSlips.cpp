@@ -64,7 +64,8 @@ void remove(const QString &djh)
 
 void storeScratchLines()
 {
-    prepared(DemoDM->qin, QStringLiteral("insert into x_djmxb(%1) select %1 from x_djmxlsb ").arg(LineColumns))->execSql();
+    prepared(DemoDM->qin, QStringLiteral("insert into x_djmxb(%1) select %1 from x_djmxlsb ").arg(LineColumns))
+        ->execSql();
 }
 
 void insertHeader(const StoredHeader &header)
@@ -109,7 +110,8 @@ void emptyScratch() { prepared(DemoDM->qup, QStringLiteral("delete from x_djmxls
 void loadIntoScratch(const QString &djh)
 {
     runForSlip(DemoDM->qin,
-               QStringLiteral(" insert into x_djmxlsb(%1) select %1 from x_djmxb where djh= :djh ").arg(LineColumns), djh);
+               QStringLiteral(" insert into x_djmxlsb(%1) select %1 from x_djmxb where djh= :djh ").arg(LineColumns),
+               djh);
 }
 
 int scratchLineCount()
@@ -120,7 +122,8 @@ int scratchLineCount()
 
 QString highestScratchNumber(const QString &prefix)
 {
-    Query *q = prepared(DemoDM->qmax, QStringLiteral("select max(djh) as expr1001 from x_djmxlsb where djh like :djh "));
+    Query *q =
+        prepared(DemoDM->qmax, QStringLiteral("select max(djh) as expr1001 from x_djmxlsb where djh like :djh "));
     q->setParam(djhParam, prefix + QLatin1Char('%'));
     return firstValue(q, QStringLiteral("expr1001")).toString();
 }

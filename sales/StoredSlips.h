@@ -32,7 +32,7 @@ struct StoredHeader {
     double zkhje = 0;
     QString skfs;
     QString sgdh;
-    QString bzsm; // remark
+    QString bzsm;    // remark
     double ssje = 0; // amount received and change
     double zlje = 0;
     QString zbh;

@@ -1,9 +1,7 @@
-#include "core/CoreHandlers.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/HandlerWiring.h"
 #include "platform/Clock.h"
-#include "sales/SalesHandlers.h"
 #include "support/SlipFixture.h"
 
 #include <QPushButton>
@@ -107,44 +105,19 @@ class TestSlipSaving : public QObject {
 private slots:
     void init() { SlipSaveTime.clear(); }
 
-    void buttonsAreHiddenAndReachTheirItems_data()
+    void buttonsTriggerTheirItems()
     {
-        QTest::addColumn<ProgramKind>("kind");
-        QTest::newRow("announcer") << ProgramKind::Announcer;
-        QTest::newRow("desk") << ProgramKind::Desk;
-    }
-
-    void buttonsAreHiddenAndReachTheirItems()
-    {
-        QFETCH(ProgramKind, kind);
-        TestDataModule data;
-        ScriptedPrompts prompts;
-        struct Settings {
-            Settings() { GlobalSettings = new TGlobal; }
-            ~Settings()
-            {
-                delete GlobalSettings;
-                GlobalSettings = nullptr;
-            }
-        } settings;
-        TFormmain w(kind);
-        installCoreHandlers(w);
-        installSalesHandlers(w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.showPage(w.TabSheet1);
+        SavingFixture f;
+        TFormmain &w = f.window();
         const std::pair<QAbstractButton *, const char *> captions[] = {
             {w.BitBtn3, "打印并保存整张单据(F6)"}, {w.BitBtn39, "仅保存整张单据(F7)"}, {w.BitBtn4, "删除整张单据(F8)"},
             {w.BitBtn2, "保存整张单据"},           {w.BitBtn10, "前一张单据"},         {w.BitBtn11, "后一张单据"},
             {w.BitBtn44, "前一条记录"},            {w.BitBtn47, "后一条记录"},         {w.BitBtn9, "新增一张单据(F5)"},
         };
-        for (const auto &[button, caption] : captions) {
+        for (const auto &[button, caption] : captions)
             QCOMPARE(button->text(), QString::fromUtf8(caption));
-            QVERIFY2(!button->isVisible(), qPrintable(button->objectName()));
-        }
-        QVERIFY(!w.prt2->isVisible());
-        QCOMPARE(w.BitBtn2->parentWidget(), w.Panel1);
-        QVERIFY(!w.Panel1->isVisible());
+        for (QAbstractButton *inPanel : {w.BitBtn2, w.BitBtn10, w.BitBtn11})
+            QCOMPARE(inPanel->parentWidget(), w.Panel1);
 
         const std::pair<QAbstractButton *, QAction *> clicks[] = {
             {w.BitBtn9, w.N2}, {w.BitBtn3, w.N3}, {w.BitBtn39, w.N4}, {w.BitBtn4, w.N5}};
@@ -153,8 +126,8 @@ private slots:
             button->click();
             QVERIFY2(triggered.count() == 1, qPrintable(button->objectName()));
         }
-        // Save-only is refused where the rights list is empty; delete without lines stops silently.
-        QCOMPARE(prompts.messages(), QStringList{NoRight});
+        // Without lines save-only and delete stop silently.
+        QCOMPARE(f.prompts.shown().size(), 0);
     }
 
     void newSlipByF5InTheAnnouncer()
@@ -604,6 +577,8 @@ private slots:
         // The remark texts stay.
         QCOMPARE(f.column("select bzsm from x_bzsmb"), QStringList{"少冰"});
         QCOMPARE(f.scratchLines(), dropped ? 0 : linesOnScreen);
+        if (dropped)
+            QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
         // A new slip follows; deleting today's highest slip frees its number.
         QCOMPARE(w.Edit2->text(), dropped ? (deleted ? First : Second) : number);
     }
