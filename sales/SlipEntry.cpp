@@ -502,12 +502,8 @@ void SlipEntry::DBGrid1DblClick()
     const Query *line = DemoDM->qsplsb;
     auto text = [line](const char *field) { return line->fieldText(QString::fromLatin1(field)); };
     auto number = [line](const char *field) { return StoredDecimal(line->field(QString::fromLatin1(field))); };
-    w.Edit1->setText(DateFormats::formatDate(DbValues::toDay(text("drq"))));
+    showLineHeader(*line);
     w.Edit2->setText(text("djh"));
-    w.Edit3->setText(text("khmc"));
-    w.Edit4->setText(text("khdh"));
-    w.Edit5->setText(text("khdz"));
-    w.ComboBox2->setEditText(text("jsr"));
     w.Edit6->setText(text("xhgg"));
     w.Edit7->setText(text("spmc"));
     w.ComboBox1->setEditText(text("dw"));
@@ -516,19 +512,31 @@ void SlipEntry::DBGrid1DblClick()
     w.Edit9->setText(number("sl"));
     w.Edit10->setText(number("je"));
     w.Edit32->setText(text("bz"));
-    w.Edit33->setText(text("sgdh"));
     w.espzjh->setText(text("spzjh"));
     w.Edit36->setText(number("zkhje"));
-    showStoredHeader(w.Edit2->text());
+    showSavedHeader(w.Edit2->text());
 }
 
-void SlipEntry::showStoredHeader(const QString &number)
+void SlipEntry::showLineHeader(const Query &lines, LineHeader fields)
+{
+    TFormmain &w = m_window;
+    auto text = [&lines](const char *field) { return lines.fieldText(QString::fromLatin1(field)); };
+    w.Edit1->setText(DateFormats::formatDate(DbValues::toDay(text("drq"))));
+    w.Edit3->setText(text("khmc"));
+    w.Edit4->setText(text("khdh"));
+    w.Edit5->setText(text("khdz"));
+    w.ComboBox2->setEditText(text("jsr"));
+    if (fields == LineHeader::WithQueueNumber)
+        w.Edit33->setText(text("sgdh"));
+}
+
+void SlipEntry::showSavedHeader(const QString &djh)
 {
     TFormmain &w = m_window;
     Query *header = DemoDM->qcx;
     header->close();
     header->setSql(QStringLiteral("select * from x_djhzb where djh= :djh "));
-    header->setParam(QStringLiteral("djh"), number);
+    header->setParam(QStringLiteral("djh"), djh);
     header->open();
     if (!header->isEmpty()) {
         w.ComboBox4->setEditText(header->fieldText(QStringLiteral("ywy")));

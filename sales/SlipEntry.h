@@ -3,6 +3,7 @@
 
 class QLineEdit;
 class QWidget;
+class Query;
 class TFormmain;
 struct SlipLine;
 
@@ -28,18 +29,26 @@ public:
     // lines) and sets the amount received to the discounted total, so the
     // change becomes 0.
     void refreshTotals();
-    // Sums the scratch lines into panels 1 and 3, and 5 when asked; nothing else changes.
-    void showTotals(TotalsShown shown);
+    // Sums the scratch lines into panels 1 and 3, and 5 unless asked not
+    // to ("0" without lines); leaves the amount received alone.
+    void showTotals(TotalsShown shown = TotalsShown::WithDiscounted);
     // Empties panels 1 and 3, and 5 when asked.
     void emptyTotals(TotalsShown shown);
     // Reopens the lines grid and makes its last line current.
     void reopenLines();
     // Replaces the unit list with the distinct units of the goods; the unit box shows none.
     void refillUnits();
-    // Shows the salesman, payment method, amount received, change, remark
-    // and table number of the stored header of that slip number; nothing
-    // changes when the slip has none.
-    void showStoredHeader(const QString &number);
+
+    // Loading a stored slip or line. The header inputs of a line: date,
+    // customer, phone, address, cashier and, unless asked not to, queue
+    // number from the current row of lines (all empty without a row).
+    enum class LineHeader { WithoutQueueNumber, WithQueueNumber };
+    void showLineHeader(const Query &lines, LineHeader fields = LineHeader::WithQueueNumber);
+    // The saved header of slip number djh into salesman, payment method,
+    // amount received, change, remark and table number; a slip without a
+    // saved header leaves them as they are.
+    void showSavedHeader(const QString &djh);
+
     // True while the lines grid is open and holds lines.
     static bool linesShown();
     // The refusals of a missing date, slip number or (with the customer box

@@ -1,7 +1,6 @@
 #include "sales/SlipKeeper.h"
 
 #include "core/DataMod.h"
-#include "core/DbValues.h"
 #include "core/EnterChain.h"
 #include "core/Global.h"
 #include "core/HandlerWiring.h"
@@ -272,29 +271,23 @@ void SlipKeeper::loadStoredSlip(const QString &number, SlipLoad load)
     TFormmain &w = m_window;
     inWriteTransaction([&] {
         StoredSlips::emptyScratch();
-        StoredSlips::loadIntoScratch(number);
+        SlipLines::copyStoredSlip(number);
     });
     w.Edit2->setText(number);
     w.openSlipLines();
-    // Without a stored line every field reads empty.
-    const Query *first = DemoDM->qsplsb;
-    auto text = [first](const char *field) { return first->fieldText(QString::fromLatin1(field)); };
-    w.Edit1->setText(first->isEmpty() ? QString() : DateFormats::formatDate(DbValues::toDay(text("drq"))));
-    w.Edit3->setText(text("khmc"));
-    w.Edit4->setText(text("khdh"));
-    w.Edit5->setText(text("khdz"));
-    w.ComboBox2->setEditText(text("jsr"));
+    SlipEntry *entry = SlipEntry::of(w);
+    // Without a stored line the fields become empty.
+    entry->showLineHeader(*DemoDM->qsplsb, load == SlipLoad::WholeSlip ? SlipEntry::LineHeader::WithQueueNumber
+                                                                       : SlipEntry::LineHeader::WithoutQueueNumber);
     if (load == SlipLoad::FirstLine)
         return;
-    w.Edit33->setText(text("sgdh"));
-    SlipEntry *entry = SlipEntry::of(w);
     const bool customer = !w.Edit3->text().isEmpty();
     // The box's handler runs once, whether or not its state changes.
     if (w.cbb2->isChecked() == customer)
         entry->cbb2Click();
     else
         w.cbb2->setChecked(customer);
-    entry->showStoredHeader(number);
+    entry->showSavedHeader(number);
 }
 
 void SlipKeeper::step(Direction direction, const SteppingPair &pair)

@@ -100,6 +100,16 @@ void deleteLine(const QVariant &iid)
     q->execSql();
 }
 
+QStringList units()
+{
+    return columnTexts(QStringLiteral("select  distinct dw from x_spmcb order by dw "), QStringLiteral("dw"));
+}
+
+QStringList operatorNames()
+{
+    return columnTexts(QStringLiteral("select  * from zgxxb order by iid "), QStringLiteral("zgxm"));
+}
+
 void keepCustomer(const SlipLine &line)
 {
     const bool known = countOf(QStringLiteral("select count(*) as expr1001 from x_khmcb where khmc= :khmc "),
@@ -167,14 +177,16 @@ SlipTotals totals()
     return sums;
 }
 
-QStringList units()
+void copyStoredSlip(const QString &djh)
 {
-    return columnTexts(QStringLiteral("select  distinct dw from x_spmcb order by dw "), QStringLiteral("dw"));
-}
-
-QStringList operatorNames()
-{
-    return columnTexts(QStringLiteral("select  * from zgxxb order by iid "), QStringLiteral("zgxm"));
+    // Both lists named, so that the ids travel with the rows whatever the
+    // order of the columns in either table.
+    const QString columns = QStringLiteral("iid,djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,bz,ywy,"
+                                           "zkhje,zhdj,sgdh,skfs,zbh,sj,zdjh");
+    Query *q = prepared(DemoDM->qin, QStringLiteral(" insert into x_djmxlsb(%1) select %1 from x_djmxb where djh= :djh ")
+                                         .arg(columns));
+    q->setParam(QStringLiteral("djh"), djh);
+    q->execSql();
 }
 
 } // namespace SlipLines

@@ -42,6 +42,11 @@ void insertLine(const SlipLine &line);
 void updateLine(const QVariant &iid, const SlipLine &line);
 void deleteLine(const QVariant &iid);
 
+// The lists the entry's boxes offer: the distinct units of the goods, in
+// unit order, and the operators' names in the order they were added.
+QStringList units();
+QStringList operatorNames();
+
 // A typed customer joins x_khmcb with its pinyin initials; a known one gets
 // the line's phone and address, empty ones included.
 void keepCustomer(const SlipLine &line);
@@ -54,8 +59,7 @@ double rememberedPrice(const QString &customer, const QString &goods, const QStr
 
 SlipTotals totals();
 
-// The lists the entry's boxes offer: the distinct units of the goods, in
-// unit order, and the operators' names in the order they were added.
-QStringList units();
-QStringList operatorNames();
+// Copies every stored line of slip number djh from x_djmxb into the scratch
+// table, row ids included.
+void copyStoredSlip(const QString &djh);
 } // namespace SlipLines

@@ -107,13 +107,6 @@ void keepRemark(const QString &remark)
 
 void emptyScratch() { prepared(DemoDM->qup, QStringLiteral("delete from x_djmxlsb "))->execSql(); }
 
-void loadIntoScratch(const QString &djh)
-{
-    runForSlip(DemoDM->qin,
-               QStringLiteral(" insert into x_djmxlsb(%1) select %1 from x_djmxb where djh= :djh ").arg(LineColumns),
-               djh);
-}
-
 int scratchLineCount()
 {
     Query *q = prepared(DemoDM->qhh, QStringLiteral("select count(*) as expr1001 from x_djmxlsb "));

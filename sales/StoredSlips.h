@@ -55,8 +55,6 @@ void keepRemark(const QString &remark);
 
 // Empties the scratch table.
 void emptyScratch();
-// The stored lines of that slip number join the scratch table.
-void loadIntoScratch(const QString &djh);
 int scratchLineCount();
 // The highest slip number among the scratch lines that begins with
 // prefix; empty when there is none.
