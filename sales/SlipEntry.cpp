@@ -164,7 +164,7 @@ void SlipEntry::buildEnterChain()
 
 void SlipEntry::refreshTotals()
 {
-    showTotals(TotalsShown::WithDiscounted);
+    showTotals();
     setAmountReceived(m_window.sb1->panelText(DiscountedPanel));
 }
 
