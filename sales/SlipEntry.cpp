@@ -178,15 +178,6 @@ void SlipEntry::showTotals(TotalsShown shown)
         bar->setPanelText(DiscountedPanel, GeneralDecimal(totals.discounted));
 }
 
-void SlipEntry::emptyTotals(TotalsShown shown)
-{
-    PanelBar *bar = m_window.sb1;
-    bar->setPanelText(QuantityPanel, QString());
-    bar->setPanelText(AmountPanel, QString());
-    if (shown == TotalsShown::WithDiscounted)
-        bar->setPanelText(DiscountedPanel, QString());
-}
-
 void SlipEntry::setAmountReceived(const QString &total)
 {
     // The change follows even when the amount received already reads the total.
@@ -473,6 +464,15 @@ void SlipEntry::BitBtn1Click()
     emptyInputs({w.Edit6, w.Edit7, w.ComboBox1, w.Edit8, w.Edit9, w.Edit10, w.Edit32, w.espzjh, w.ComboBox6});
     focusFirstAvailable({w.Edit7});
     reopenLines();
+}
+
+void SlipEntry::emptyTotals(TotalsShown shown)
+{
+    PanelBar *bar = m_window.sb1;
+    bar->setPanelText(QuantityPanel, QString());
+    bar->setPanelText(AmountPanel, QString());
+    if (shown == TotalsShown::WithDiscounted)
+        bar->setPanelText(DiscountedPanel, QString());
 }
 
 void SlipEntry::refillUnits()
