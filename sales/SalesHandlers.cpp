@@ -7,12 +7,14 @@
 #include "sales/SlipDetailQuery.h"
 #include "sales/SlipEntry.h"
 #include "sales/SlipKeeper.h"
+#include "sales/SlipPrinting.h"
 #include "sales/SlipSummaryQuery.h"
 
 void installSalesHandlers(TFormmain &window)
 {
     new SlipEntry(window);
     new SlipKeeper(window);
+    new SlipPrinting(window);
     new SlipDetailQuery(window);
     new SlipSummaryQuery(window);
     new SalesAnalysis(window);

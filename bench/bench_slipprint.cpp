@@ -1,0 +1,148 @@
+// How long the print with preview (F6) takes for a 1,000-line slip at five
+// lines a page (200 pages) on the 58 mm template with the picture: the whole
+// action (stamp, page keys and print tables, read and lay out the report,
+// preview written into a PDF file), and each step of it on its own.
+#include "core/CoreHandlers.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "core/MainWindow.h"
+#include "core/Rights.h"
+#include "platform/Clock.h"
+#include "platform/PreparedReport.h"
+#include "platform/Report.h"
+#include "sales/SalesHandlers.h"
+#include "sales/SlipPrintTables.h"
+#include "sales/SlipPrinting.h"
+#include "support/RecordingReportOutput.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Lines = 1000;
+constexpr int Runs = 5;
+const QString SlipNumber = QStringLiteral("20261212000001");
+
+void fillScratchSlip()
+{
+    inWriteTransaction([] {
+        Query *q = DemoDM->qin;
+        q->setSql(QStringLiteral(
+            "insert into x_djmxlsb(djh,khmc,khdh,drq,jsr,spmc,dw,dj,sl,je,zkhje,zhdj,skfs) "
+            "values(:djh,'张三丰','13800138000','2026-12-12','王收银',:spmc,'盒',2.5,1,2.5,2.5,2.5,'现金')"));
+        for (int line = 1; line <= Lines; ++line) {
+            q->setParam(QStringLiteral("djh"), SlipNumber);
+            q->setParam(QStringLiteral("spmc"), QStringLiteral("商品%1").arg(line, 4, 10, QLatin1Char('0')));
+            q->execSql();
+        }
+    });
+}
+
+struct Timing {
+    std::vector<double> seconds;
+    void add(const QElapsedTimer &timer) { seconds.push_back(double(timer.nsecsElapsed()) / 1e9); }
+    double median()
+    {
+        std::sort(seconds.begin(), seconds.end());
+        return seconds[seconds.size() / 2];
+    }
+    double worst() { return *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+// Runs action Runs times.
+Timing timed(const std::function<void()> &action)
+{
+    Timing timing;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        timing.add(timer);
+    }
+    return timing;
+}
+
+QString seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    TestDataModule data(QStringLiteral("Quendel"));
+    Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(14, 5, 9)));
+    GlobalSettings = new TGlobal;
+    QDir(data.folder()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/report/sdg4em.html"),
+                data.folder() + QStringLiteral("report/sdg4em.html"));
+    QImage picture(120, 120, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    picture.save(data.folder() + QStringLiteral("picture.jpg"), "JPG");
+    GlobalSettings->PrintPicture = data.folder() + QStringLiteral("picture.jpg");
+    GlobalSettings->PrintQrCode = QStringLiteral("是");
+    GlobalSettings->PaperType = QStringLiteral("4");
+    GlobalSettings->LinesPerPage = QStringLiteral("5");
+    GlobalSettings->AmountDecimals = QStringLiteral("2");
+    GlobalSettings->CompanyName = QStringLiteral("康宁大药房");
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    fillScratchSlip();
+
+    {
+        TFormmain w(ProgramKind::Desk);
+        installCoreHandlers(w);
+        installSalesHandlers(w);
+        w.bindGrids();
+        w.Memo2->setPlainText(RightAll);
+        w.Edit1->setText(QStringLiteral("2026-12-12"));
+        w.Edit2->setText(SlipNumber);
+        w.Edit3->setText(QStringLiteral("张三丰"));
+        w.openSlipLines();
+        Report &report = *w.rmkdst;
+
+        Timing whole = timed([&w] { SlipPrinting::of(w)->N3Click(); });
+        const int previews = int(output.runs().size());
+        const QString pdf = output.runs().isEmpty() ? QString() : output.runs().last().pdf;
+        Timing fill = timed([&w] { SlipPrintTables::of(w)->fill(SlipPrintPath::Preview); });
+        Timing read = timed([&report] { report.readData(); });
+        Timing prepare = timed([&report] { report.prepare(); });
+        report.setShowPrintDialog(false);
+        Timing print = timed([&report] { report.print(); });
+
+        out << "slip lines: " << Lines << ", LinesPerPage 5, header rows: "
+            << data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt()
+            << ", pages: " << (report.prepared() ? report.prepared()->pageCount() : 0)
+            << ", PDF: " << QFileInfo(pdf).size() << " bytes, runs: " << Runs << "\n";
+        const double total = whole.median();
+        auto share = [total](double s) { return QString::number(100.0 * s / total, 'f', 0) + QStringLiteral(" %"); };
+        out << "F6 whole (stamp, fill, prepare, preview into PDF): median " << seconds(total) << ", worst "
+            << seconds(whole.worst()) << "\n";
+        out << "  fill page keys and print tables: median " << seconds(fill.median()) << " (" << share(fill.median())
+            << ")\n";
+        out << "  prepare (read tables, fill template, lay out): median " << seconds(prepare.median()) << " ("
+            << share(prepare.median()) << ")\n";
+        out << "    of which reading the print tables: median " << seconds(read.median()) << "\n";
+        out << "  print to PDF: median " << seconds(print.median()) << " (" << share(print.median()) << ")\n";
+        if (previews != Runs || !prompts.messages().isEmpty())
+            out << "unexpected: " << previews << " previews, messages: " << prompts.messages().join(QStringLiteral(", "))
+                << "\n";
+    }
+    delete GlobalSettings;
+    GlobalSettings = nullptr;
+    return 0;
+}
