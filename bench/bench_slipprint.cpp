@@ -11,6 +11,7 @@
 #include "platform/PreparedReport.h"
 #include "platform/Report.h"
 #include "sales/SalesHandlers.h"
+#include "sales/SlipKeeper.h"
 #include "sales/SlipPrintTables.h"
 #include "sales/SlipPrinting.h"
 #include "support/RecordingReportOutput.h"
@@ -112,15 +113,22 @@ int main(int argc, char **argv)
         w.Edit1->setText(QStringLiteral("2026-12-12"));
         w.Edit2->setText(SlipNumber);
         w.Edit3->setText(QStringLiteral("张三丰"));
+        w.Edit37->setText(QStringLiteral("0"));
+        w.Edit38->setText(QStringLiteral("0"));
         w.openSlipLines();
         Report &report = *w.rmkdst;
 
         Timing whole = timed([&w] { SlipPrinting::of(w)->N3Click(); });
         const int previews = int(output.runs().size());
         const QString pdf = output.runs().isEmpty() ? QString() : output.runs().last().pdf;
+        Timing stamp = timed([&w] {
+            SlipKeeper::of(w)->stampHeader(SlipTime::Omitted);
+            w.openSlipLines();
+        });
         Timing fill = timed([&w] { SlipPrintTables::of(w)->fill(SlipPrintPath::Preview); });
         Timing read = timed([&report] { report.readData(); });
         Timing prepare = timed([&report] { report.prepare(); });
+        Timing preview = timed([&report] { report.showPreview(); });
         report.setShowPrintDialog(false);
         Timing print = timed([&report] { report.print(); });
 
@@ -132,15 +140,22 @@ int main(int argc, char **argv)
         auto share = [total](double s) { return QString::number(100.0 * s / total, 'f', 0) + QStringLiteral(" %"); };
         out << "F6 whole (stamp, fill, prepare, preview into PDF): median " << seconds(total) << ", worst "
             << seconds(whole.worst()) << "\n";
+        out << "  stamp the lines and reopen the lines list: median " << seconds(stamp.median()) << " ("
+            << share(stamp.median()) << ")\n";
         out << "  fill page keys and print tables: median " << seconds(fill.median()) << " (" << share(fill.median())
             << ")\n";
         out << "  prepare (read tables, fill template, lay out): median " << seconds(prepare.median()) << " ("
             << share(prepare.median()) << ")\n";
         out << "    of which reading the print tables: median " << seconds(read.median()) << "\n";
-        out << "  print to PDF: median " << seconds(print.median()) << " (" << share(print.median()) << ")\n";
+        out << "  preview into PDF: median " << seconds(preview.median()) << " (" << share(preview.median()) << ")\n";
+        const double rest = total - stamp.median() - fill.median() - prepare.median() - preview.median();
+        out << "  the rest (template load, commits, what the steps measured apart miss): " << seconds(rest) << " ("
+            << share(rest) << ")\n";
+        out << "(a print to PDF without preview, for comparison: median " << seconds(print.median()) << ")\n";
         if (previews != Runs || !prompts.messages().isEmpty())
             out << "unexpected: " << previews << " previews, messages: " << prompts.messages().join(QStringLiteral(", "))
                 << "\n";
+        out.flush();
     }
     delete GlobalSettings;
     GlobalSettings = nullptr;

@@ -591,7 +591,7 @@ private slots:
         PrintFixture f;
         QFile file(f.templatePath(QStringLiteral("sdg4.html")));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("<html><body>{{#qkhdb_s}}{{djh}}{{#qdddb_s}}{{spmc}}{{/qkhdb_s}}</body></html>");
+        file.write("<html><body>{{#qkhdb_s}}{{djh}}{{/qkhdb_s}}{{#qdddb_s}}{{spmc}}</body></html>");
         file.close();
         f.typeSlip(2);
         f.window().prt->click();
