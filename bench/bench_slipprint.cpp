@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int Lines = 1000;
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 const QString SlipNumber = QStringLiteral("20261212000001");
 
 void fillScratchSlip()
@@ -121,14 +121,31 @@ int main(int argc, char **argv)
         Timing whole = timed([&w] { SlipPrinting::of(w)->N3Click(); });
         const int previews = int(output.runs().size());
         const QString pdf = output.runs().isEmpty() ? QString() : output.runs().last().pdf;
-        Timing stamp = timed([&w] {
-            SlipKeeper::of(w)->stampHeader(SlipTime::Omitted);
-            w.openSlipLines();
-        });
-        Timing fill = timed([&w] { SlipPrintTables::of(w)->fill(SlipPrintPath::Preview); });
+
+        // The same steps in the handler's order, each timed, in the same runs.
+        Timing stamp, fill, prepare, preview, steps;
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer all, step;
+            all.start();
+            inWriteTransaction([&] {
+                step.start();
+                SlipKeeper::of(w)->stampHeader(SlipTime::Omitted);
+                w.openSlipLines();
+                stamp.add(step);
+                step.start();
+                SlipPrintTables::of(w)->fill(SlipPrintPath::Preview);
+                fill.add(step);
+                step.start();
+                report.loadFromFile(QStringLiteral("report/sdg4em.html"));
+                report.prepare();
+                prepare.add(step);
+            });
+            step.start();
+            report.showPreview();
+            preview.add(step);
+            steps.add(all);
+        }
         Timing read = timed([&report] { report.readData(); });
-        Timing prepare = timed([&report] { report.prepare(); });
-        Timing preview = timed([&report] { report.showPreview(); });
         report.setShowPrintDialog(false);
         Timing print = timed([&report] { report.print(); });
 
@@ -136,21 +153,19 @@ int main(int argc, char **argv)
             << data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt()
             << ", pages: " << (report.prepared() ? report.prepared()->pageCount() : 0)
             << ", PDF: " << QFileInfo(pdf).size() << " bytes, runs: " << Runs << "\n";
-        const double total = whole.median();
-        auto share = [total](double s) { return QString::number(100.0 * s / total, 'f', 0) + QStringLiteral(" %"); };
-        out << "F6 whole (stamp, fill, prepare, preview into PDF): median " << seconds(total) << ", worst "
-            << seconds(whole.worst()) << "\n";
-        out << "  stamp the lines and reopen the lines list: median " << seconds(stamp.median()) << " ("
-            << share(stamp.median()) << ")\n";
-        out << "  fill page keys and print tables: median " << seconds(fill.median()) << " (" << share(fill.median())
-            << ")\n";
-        out << "  prepare (read tables, fill template, lay out): median " << seconds(prepare.median()) << " ("
-            << share(prepare.median()) << ")\n";
+        out << "F6 (N3Click: stamp, fill, prepare, preview into PDF): median " << seconds(whole.median())
+            << ", worst " << seconds(whole.worst()) << "\n";
+        const double total = steps.median();
+        auto line = [&out, total](const char *what, Timing &timing) {
+            out << "  " << what << ": median " << seconds(timing.median()) << " ("
+                << QString::number(100.0 * timing.median() / total, 'f', 0) << " %)\n";
+        };
+        out << "the same steps timed one by one: median " << seconds(total) << "\n";
+        line("stamp the lines, reopen the lines list", stamp);
+        line("page keys and print tables", fill);
+        line("load the template, read the tables, fill it, lay out the pages", prepare);
         out << "    of which reading the print tables: median " << seconds(read.median()) << "\n";
-        out << "  preview into PDF: median " << seconds(preview.median()) << " (" << share(preview.median()) << ")\n";
-        const double rest = total - stamp.median() - fill.median() - prepare.median() - preview.median();
-        out << "  the rest (template load, commits, what the steps measured apart miss): " << seconds(rest) << " ("
-            << share(rest) << ")\n";
+        line("preview written into a PDF file", preview);
         out << "(a print to PDF without preview, for comparison: median " << seconds(print.median()) << ")\n";
         if (previews != Runs || !prompts.messages().isEmpty())
             out << "unexpected: " << previews << " previews, messages: " << prompts.messages().join(QStringLiteral(", "))
