@@ -1,5 +1,6 @@
 #include "core/MainWindow.h"
 
+#include "core/AnnouncerInstance.h"
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/Global.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
@@ -220,7 +220,7 @@ bool TFormmain::connectOrEnd()
         return true;
     }
     showMessage(QStringLiteral("data error"));
-    endProgram();
+    endProgram(1);
     return false;
 }
 
@@ -236,12 +236,13 @@ void TFormmain::bindGrids()
             grid->setQuery(query);
 }
 
-void TFormmain::endProgram()
+void TFormmain::endProgram(int exitStatus)
 {
     m_programEnded = true;
+    m_exitStatus = exitStatus;
     if (tyy)
         tyy->stop();
-    QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(0, this, [exitStatus] { QCoreApplication::exit(exitStatus); });
 }
 
 void TFormmain::FormShow()
@@ -415,29 +416,27 @@ void TFormmain::FormClose()
 
 void TFormmain::listenForRunningNotice()
 {
-    // One listener per program folder; a second announcer there cannot take the name.
     m_noticeServer = new QLocalServer(this);
     m_noticeServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_noticeServer->listen(runningNoticeServerName()))
-        return;
+    const QString name = AnnouncerInstance::serverName();
+    if (!m_noticeServer->listen(name)) {
+        // What is left under the name is an announcer's that ended without
+        // closing it: the folder's lock lets one announcer run at a time.
+        QLocalServer::removeServer(name);
+        if (!m_noticeServer->listen(name))
+            return;
+    }
     connect(m_noticeServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_noticeServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 const QByteArray message = socket->readAll().trimmed();
-                if (message == "0x1401")
+                if (message == AnnouncerInstance::RunningMessage)
                     showAlreadyRunningNotice();
                 socket->disconnectFromServer();
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-}
-
-QString TFormmain::runningNoticeServerName()
-{
-    const QByteArray folderKey =
-        QCryptographicHash::hash(ProgramFolder::path().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("kqr-announcer-") + QString::fromLatin1(folderKey);
 }
 
 void TFormmain::showAlreadyRunningNotice()
