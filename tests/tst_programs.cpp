@@ -1,0 +1,259 @@
+#include "core/AnnouncerInstance.h"
+#include "core/MainWindow.h"
+#include "support/CallingFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Generous: a busy machine may take long to start a program; only a program
+// that never gets there fails.
+constexpr int StartMs = 60000;
+
+QString programInBuild(const char *name) { return QStringLiteral(KQR_BINARY_DIR "/bin/") + QLatin1String(name); }
+
+// The program copied into the folder, as installed.
+bool install(const char *program, const QString &folder)
+{
+    const QString target = folder + QLatin1String(program);
+    QFile::remove(target);
+    return QFile::copy(programInBuild(program), target) &&
+           QFile::setPermissions(target, QFile::permissions(programInBuild(program)));
+}
+
+// Name, size and content of every file in the folder.
+QStringList folderState(const QString &folder)
+{
+    QStringList state;
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile f(file.filePath());
+        const QByteArray hash =
+            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "?";
+        state << QStringLiteral("%1 %2 %3").arg(file.fileName()).arg(file.size()).arg(QString::fromLatin1(hash));
+    }
+    return state;
+}
+
+// A program started from its folder on the given platform.
+class Program {
+public:
+    Program(const QString &folder, const char *name, const QProcessEnvironment &env)
+    {
+        m_process.setWorkingDirectory(folder);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProgram(folder + QLatin1String(name));
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted(StartMs);
+    }
+    // Waits with the event loop running, so that this process can answer.
+    bool ended()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        QSignalSpy finished(&m_process, &QProcess::finished);
+        return finished.wait(StartMs);
+    }
+    bool endedNormally() const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// An X display of its own (Xvfb), for what only a window system shows.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return;
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(StartMs))
+            return;
+        // Xvfb writes its display number once it accepts clients.
+        if (!QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; },
+                             StartMs))
+            return;
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+    QString display() const { return m_display; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    // Title of every named top-level window of that program (by its window class).
+    QStringList windowTitles(const QString &program) const
+    {
+        QProcess info;
+        info.setProcessEnvironment(environment());
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        if (!info.waitForFinished(StartMs))
+            return {};
+        static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-f]+ \"(.*)\": \\(\"[^\"]*\" \"([^\"]*)\"\\)"));
+        QStringList titles;
+        for (const QString &text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = line.match(text);
+            if (match.hasMatch() && match.captured(2) == program)
+                titles << match.captured(1);
+        }
+        return titles;
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+} // namespace
+
+// The two programs as they are started from a program folder.
+class TestPrograms : public QObject {
+    Q_OBJECT
+private slots:
+    // A second announcer on the folder hands "0x1401" to the running one,
+    // which shows its notice and comes back from the task bar, and ends
+    // without writing a file.
+    void secondAnnouncerTellsTheRunningOneAndEnds()
+    {
+        CallingFixture running(ProgramKind::Announcer);
+        AnnouncerInstance instance;
+        QVERIFY(instance.claimFolder());
+        const QString folder = running.data.folder();
+        QVERIFY(install("Vocamo", folder));
+        TFormmain &w = running.window();
+        w.showMinimized();
+        QVERIFY(w.isMinimized());
+        const QStringList before = folderState(folder);
+
+        Program second(folder, "Vocamo", offscreen());
+        QVERIFY(second.start());
+        QVERIFY(second.ended());
+        QVERIFY(second.endedNormally());
+
+        QCOMPARE(running.prompts.shown().size(), 1);
+        QCOMPARE(running.prompts.shown().first().caption, QStringLiteral("信息"));
+        QCOMPARE(running.prompts.shown().first().text, QStringLiteral("程序\" nuvarapp_kqrvox \"已经运行了。"));
+        QTRY_VERIFY(!w.isMinimized());
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // An announcer that was killed leaves its lock and its server's socket
+    // behind; the next one starts all the same, and a third one ends.
+    void killedAnnouncerLeavesNothingInTheWay()
+    {
+        TestDataModule data;
+        const QString folder = data.folder();
+        QVERIFY(install("Vocamo", folder));
+        const QString ini = folder + "Vocamo.ini";
+
+        auto first = std::make_unique<Program>(folder, "Vocamo", offscreen());
+        QVERIFY(first->start());
+        // The show step writes the settings file once the announcer runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), StartMs);
+        first->kill();
+        QVERIFY(QFile::remove(ini));
+
+        Program next(folder, "Vocamo", offscreen());
+        QVERIFY(next.start());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), StartMs);
+        QVERIFY(next.running());
+
+        const QStringList before = folderState(folder);
+        Program third(folder, "Vocamo", offscreen());
+        QVERIFY(third.start());
+        QVERIFY(third.ended());
+        QVERIFY(third.endedNormally());
+        QVERIFY(next.running());
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // What the desktop shows as each program's title is the caption alone,
+    // with no application name added.
+    void windowTitlesAreExact_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("mainTitle");
+        QTest::newRow("announcer") << "Vocamo" << "语音播报软件,请不要关闭此软件！";
+        QTest::newRow("desk, with its login") << "Quendel" << "排队叫号取药系统";
+    }
+    void windowTitlesAreExact()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, mainTitle);
+        if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+            QSKIP("xwininfo (x11-utils) is not installed");
+        VirtualDisplay x;
+        if (x.display().isEmpty())
+            QSKIP("no virtual X display (Xvfb) could be started");
+        TestDataModule data(program);
+        QVERIFY(install(qPrintable(program), data.folder()));
+        Program started(data.folder(), qPrintable(program), x.environment());
+        QVERIFY(started.start());
+        QStringList titles;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                titles = x.windowTitles(program);
+                return titles.contains(mainTitle) || !started.running();
+            },
+            StartMs);
+        QVERIFY2(shown && titles.contains(mainTitle), qPrintable(titles.join('|')));
+        if (program == "Quendel")
+            QTRY_VERIFY2_WITH_TIMEOUT((titles = x.windowTitles(program)).contains(QStringLiteral("用户登陆")),
+                                      qPrintable(titles.join('|')), StartMs);
+        for (const QString &title : std::as_const(titles))
+            QVERIFY2(!title.contains(QStringLiteral(" — ")), qPrintable(title));
+    }
+};
+
+QTEST_MAIN(TestPrograms)
+#include "tst_programs.moc"
