@@ -12,6 +12,10 @@
 DateButton::DateButton(QLineEdit *edit, QAbstractButton *button, AfterPick afterPick, Visibility visibility)
     : QObject(button), m_edit(edit), m_button(button), m_afterPick(std::move(afterPick))
 {
+    // The controls beside the button stay where they are when it shows.
+    QSizePolicy keepsPlace = button->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(keepsPlace);
     if (visibility == Visibility::FollowsFocus) {
         edit->installEventFilter(this);
         button->installEventFilter(this);

@@ -324,6 +324,14 @@ void TFormmain::openSlipLines()
     q->open();
 }
 
+void TFormmain::showVoiceName(const QString &voiceName)
+{
+    const QSignalBlocker block(ComboBox9);
+    // The list opens on the voice's row: the first of that description, in any letter case.
+    ComboBox9->setCurrentIndex(ComboBox9->findText(voiceName, Qt::MatchFixedString));
+    ComboBox9->setEditText(voiceName);
+}
+
 void TFormmain::selectComboItem(QComboBox *box, const QString &text)
 {
     const QSignalBlocker block(box);
@@ -341,10 +349,8 @@ void TFormmain::loadSettingsIntoControls(bool withVoiceBoxes)
     if (settings.PrintPicture.isEmpty())
         settings.PrintPicture = ProgramFolder::path() + QStringLiteral("logo.bmp");
     Edit28->setText(settings.PrintPicture);
-    if (withVoiceBoxes) {
-        const QSignalBlocker block(ComboBox9);
-        ComboBox9->setEditText(settings.VoiceName);
-    }
+    if (withVoiceBoxes)
+        showVoiceName(settings.VoiceName);
     Edit41->setText(settings.CallSuffix);
     if (withVoiceBoxes)
         selectComboItem(cbqz, settings.DoorbellBeforeCall);
@@ -357,10 +363,7 @@ void TFormmain::pg1Change()
         BitBtn61->click();
     } else if (page == TabSheet8) {
         TGlobal &settings = *GlobalSettings;
-        {
-            const QSignalBlocker block(ComboBox9);
-            ComboBox9->setEditText(settings.VoiceName);
-        }
+        showVoiceName(settings.VoiceName);
         if (settings.VoiceRate.isEmpty())
             settings.VoiceRate = QStringLiteral("-2");
         spnedt_Width->setValue(settings.VoiceRate.toInt());

@@ -71,6 +71,9 @@ public:
     void showAlreadyRunningNotice();
     // Fills ComboBox9 with the installed voices; errors leave it empty.
     void fillVoiceList();
+    // Shows the voice in ComboBox9 and makes its row the list's current one;
+    // runs no change handler, so nothing is saved.
+    void showVoiceName(const QString &voiceName);
     // Opens the help folder.
     void SpeedButton2Click();
 

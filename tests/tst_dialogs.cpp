@@ -302,8 +302,12 @@ private slots:
         new DateButton(w.first, w.button);
         QVERIFY(w.start());
         QVERIFY(w.button->isVisible());
+        const QRect secondPlace = w.second->geometry();
         w.second->setFocus(Qt::TabFocusReason);
         QVERIFY(!w.button->isVisible());
+        // Hidden, the button keeps its place: nothing beside it moves.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(w.second->geometry(), secondPlace);
 
         // Moving from the edit to its button keeps the button.
         w.first->setFocus(Qt::TabFocusReason);
