@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,51 @@ private:
     QString m_display;
 };
 
+// A stand-in for a program: it notes its process id in "<name>.pid" and waits
+// for the test to tell it its exit status through the pipe "<name>.status".
+bool installStandIn(const QString &folder, const QString &name)
+{
+    const QString pipe = folder + name + QStringLiteral(".status");
+    if (mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+        return false;
+    QFile script(folder + name);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nread status < \"$0.status\"\nexit $status\n");
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// True while the stand-in runs (a process that ended and was not reaped yet counts as ended).
+bool standInRuns(const QString &folder, const QString &name)
+{
+    QFile pidFile(folder + name + QStringLiteral(".pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = pidFile.readAll().trimmed();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": a zombie has ended.
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName > 0 && line.mid(afterName + 2, 1) != "Z";
+}
+
+// Ends the stand-in with that status once it reads its pipe.
+bool endStandIn(const QString &folder, const QString &name, int status)
+{
+    const QByteArray pipe = QFile::encodeName(folder + name + QStringLiteral(".status"));
+    int fd = -1;
+    // Opening fails while nobody reads the pipe yet.
+    if (!QTest::qWaitFor([&] { return (fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, StartMs))
+        return false;
+    const QByteArray line = QByteArray::number(status) + '\n';
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    ::close(fd);
+    return written;
+}
+
 } // namespace
 
 // The two programs as they are started from a program folder.
@@ -215,6 +263,62 @@ private slots:
         QVERIFY(third.endedNormally());
         QVERIFY(next.running());
         QCOMPARE(folderState(folder), before);
+    }
+
+    // scripts/start.sh starts both programs, waits for both, and ends with
+    // the first failing status, or 0 when both ended normally.
+    void startScriptWaitsForBothPrograms_data()
+    {
+        QTest::addColumn<int>("desk");
+        QTest::addColumn<int>("announcer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("both end normally (also the desk left at its login)") << 0 << 0 << 0;
+        QTest::newRow("desk fails") << 1 << 0 << 1;
+        QTest::newRow("announcer fails after the desk ended") << 0 << 3 << 3;
+        QTest::newRow("both fail: the desk's status") << 2 << 3 << 2;
+    }
+    void startScriptWaitsForBothPrograms()
+    {
+        QFETCH(int, desk);
+        QFETCH(int, announcer);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QVERIFY(installStandIn(folder, "Vocamo"));
+        QVERIFY(installStandIn(folder, "Quendel"));
+        QProcess script;
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
+        QVERIFY(script.waitForStarted(StartMs));
+        QTRY_VERIFY_WITH_TIMEOUT(standInRuns(folder, "Quendel") && standInRuns(folder, "Vocamo"), StartMs);
+
+        QVERIFY(endStandIn(folder, "Quendel", desk));
+        // The desk has ended; the script goes on waiting for the announcer,
+        // whose status it can only know once it has waited for it.
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += script.readAll()).contains("keeps speaking"), StartMs);
+        QVERIFY(standInRuns(folder, "Vocamo"));
+        QVERIFY(endStandIn(folder, "Vocamo", announcer));
+        QVERIFY(script.waitForFinished(StartMs));
+        QCOMPARE(script.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(script.exitCode(), status);
+    }
+
+    void stoppedStartScriptEndsBothPrograms()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QVERIFY(installStandIn(folder, "Vocamo"));
+        QVERIFY(installStandIn(folder, "Quendel"));
+        QProcess script;
+        script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
+        QVERIFY(script.waitForStarted(StartMs));
+        QTRY_VERIFY_WITH_TIMEOUT(standInRuns(folder, "Quendel") && standInRuns(folder, "Vocamo"), StartMs);
+        script.terminate();
+        QVERIFY(script.waitForFinished(StartMs));
+        QCOMPARE(script.exitCode(), 130);
+        QVERIFY(!standInRuns(folder, "Quendel"));
+        QVERIFY(!standInRuns(folder, "Vocamo"));
     }
 
     // What the desktop shows as each program's title is the caption alone,
