@@ -432,10 +432,14 @@ void TFormmain::listenForRunningNotice()
     connect(m_noticeServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_noticeServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                const qint64 expected = qint64(qstrlen(AnnouncerInstance::RunningMessage));
+                if (socket->bytesAvailable() < expected)
+                    return;
                 const QByteArray message = socket->readAll().trimmed();
-                if (message == AnnouncerInstance::RunningMessage)
-                    showAlreadyRunningNotice();
+                // The sender waits for the hang-up, not for someone to close the notice.
                 socket->disconnectFromServer();
+                if (message == AnnouncerInstance::RunningMessage)
+                    QTimer::singleShot(0, this, [this] { runGuarded([this] { showAlreadyRunningNotice(); }); });
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }

@@ -20,8 +20,10 @@ int runProgram(int &argc, char **argv, const ProgramParts &parts)
 
     AnnouncerInstance instance;
     if (parts.onePerFolder && !instance.claimFolder()) {
-        AnnouncerInstance::notifyRunning();
-        return 0;
+        if (AnnouncerInstance::notifyRunning())
+            return 0;
+        qWarning("Another announcer runs on this program folder but did not answer; this one ends.");
+        return 1;
     }
     return runMainWindow(parts);
 }

@@ -12,7 +12,8 @@ struct ProgramParts {
     // Creates the data module's users: handler objects owned by the window.
     std::function<void(TFormmain &)> installHandlers;
     // At most one such program per program folder (the announcer): a later
-    // one tells the running one and ends (AnnouncerInstance).
+    // one tells the running one and ends (AnnouncerInstance), with status 0
+    // once the running one has taken the message, 1 when it did not answer.
     bool onePerFolder = false;
 };
 

@@ -1,5 +1,6 @@
 #include "core/AnnouncerInstance.h"
 #include "core/MainWindow.h"
+#include "platform/Prompts.h"
 #include "support/CallingFixture.h"
 #include "support/TestDatabase.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 #include <fcntl.h>
@@ -71,10 +71,7 @@ public:
     // Waits with the event loop running, so that this process can answer.
     bool ended()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        QSignalSpy finished(&m_process, &QProcess::finished);
-        return finished.wait(StartMs);
+        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, StartMs);
     }
     bool endedNormally() const
     {
@@ -89,6 +86,31 @@ public:
 
 private:
     QProcess m_process;
+};
+
+// Records each notice and leaves it open, as an operator away from the
+// screen would, until the condition holds.
+class NoticeLeftOpen final : public Prompts {
+public:
+    explicit NoticeLeftOpen(std::function<bool()> closeWhen) : m_closeWhen(std::move(closeWhen)) { setPrompts(this); }
+    ~NoticeLeftOpen() override { setPrompts(nullptr); }
+
+    QStringList notices;
+    bool conditionHeld = false;
+
+    void message(const QString &caption, const QString &text, Icon) override
+    {
+        notices << caption + QLatin1Char('|') + text;
+        conditionHeld = QTest::qWaitFor(m_closeWhen, StartMs);
+    }
+    bool question(const QString &, const QString &) override { return false; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
+
+private:
+    std::function<bool()> m_closeWhen;
 };
 
 QProcessEnvironment offscreen()
@@ -209,8 +231,8 @@ class TestPrograms : public QObject {
     Q_OBJECT
 private slots:
     // A second announcer on the folder hands "0x1401" to the running one,
-    // which shows its notice and comes back from the task bar, and ends
-    // without writing a file.
+    // which shows its notice and comes back from the task bar; the second
+    // ends at once, also while nobody closes the notice, writing no file.
     void secondAnnouncerTellsTheRunningOneAndEnds()
     {
         CallingFixture running(ProgramKind::Announcer);
@@ -224,13 +246,13 @@ private slots:
         const QStringList before = folderState(folder);
 
         Program second(folder, "Vocamo", offscreen());
+        NoticeLeftOpen notice([&second] { return !second.running(); });
         QVERIFY(second.start());
         QVERIFY(second.ended());
         QVERIFY(second.endedNormally());
 
-        QCOMPARE(running.prompts.shown().size(), 1);
-        QCOMPARE(running.prompts.shown().first().caption, QStringLiteral("信息"));
-        QCOMPARE(running.prompts.shown().first().text, QStringLiteral("程序\" nuvarapp_kqrvox \"已经运行了。"));
+        QTRY_COMPARE(notice.notices, QStringList{"信息|程序\" nuvarapp_kqrvox \"已经运行了。"});
+        QVERIFY(notice.conditionHeld);
         QTRY_VERIFY(!w.isMinimized());
         QCOMPARE(folderState(folder), before);
     }
