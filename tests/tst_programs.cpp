@@ -224,6 +224,36 @@ bool endStandIn(const QString &folder, const QString &name, int status)
     return written;
 }
 
+// scripts/start.sh run on a folder of stand-ins.
+struct StartScriptRun {
+    StartScriptRun()
+    {
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        if (installStandIn(folder, "Vocamo") && installStandIn(folder, "Quendel"))
+            script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
+    }
+    ~StartScriptRun()
+    {
+        // Terminated, the script ends its stand-ins too.
+        if (script.state() != QProcess::NotRunning) {
+            script.terminate();
+            if (!script.waitForFinished(StartMs))
+                script.kill();
+        }
+    }
+    // True once the script runs and has started both stand-ins.
+    bool bothRunning()
+    {
+        return script.waitForStarted(StartMs) &&
+               QTest::qWaitFor([this] { return standInRuns(folder, "Quendel") && standInRuns(folder, "Vocamo"); },
+                               StartMs);
+    }
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    QProcess script;
+};
+
 } // namespace
 
 // The two programs as they are started from a program folder.
@@ -304,43 +334,30 @@ private slots:
         QFETCH(int, desk);
         QFETCH(int, announcer);
         QFETCH(int, status);
-        QTemporaryDir dir;
-        const QString folder = dir.path() + QLatin1Char('/');
-        QVERIFY(installStandIn(folder, "Vocamo"));
-        QVERIFY(installStandIn(folder, "Quendel"));
-        QProcess script;
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
-        QVERIFY(script.waitForStarted(StartMs));
-        QTRY_VERIFY_WITH_TIMEOUT(standInRuns(folder, "Quendel") && standInRuns(folder, "Vocamo"), StartMs);
+        StartScriptRun run;
+        QVERIFY(run.bothRunning());
 
-        QVERIFY(endStandIn(folder, "Quendel", desk));
+        QVERIFY(endStandIn(run.folder, "Quendel", desk));
         // The desk has ended; the script goes on waiting for the announcer,
         // whose status it can only know once it has waited for it.
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += script.readAll()).contains("keeps speaking"), StartMs);
-        QVERIFY(standInRuns(folder, "Vocamo"));
-        QVERIFY(endStandIn(folder, "Vocamo", announcer));
-        QVERIFY(script.waitForFinished(StartMs));
-        QCOMPARE(script.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(script.exitCode(), status);
+        QTRY_VERIFY_WITH_TIMEOUT((said += run.script.readAll()).contains("keeps speaking"), StartMs);
+        QVERIFY(standInRuns(run.folder, "Vocamo"));
+        QVERIFY(endStandIn(run.folder, "Vocamo", announcer));
+        QVERIFY(run.script.waitForFinished(StartMs));
+        QCOMPARE(run.script.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.script.exitCode(), status);
     }
 
     void stoppedStartScriptEndsBothPrograms()
     {
-        QTemporaryDir dir;
-        const QString folder = dir.path() + QLatin1Char('/');
-        QVERIFY(installStandIn(folder, "Vocamo"));
-        QVERIFY(installStandIn(folder, "Quendel"));
-        QProcess script;
-        script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
-        QVERIFY(script.waitForStarted(StartMs));
-        QTRY_VERIFY_WITH_TIMEOUT(standInRuns(folder, "Quendel") && standInRuns(folder, "Vocamo"), StartMs);
-        script.terminate();
-        QVERIFY(script.waitForFinished(StartMs));
-        QCOMPARE(script.exitCode(), 130);
-        QVERIFY(!standInRuns(folder, "Quendel"));
-        QVERIFY(!standInRuns(folder, "Vocamo"));
+        StartScriptRun run;
+        QVERIFY(run.bothRunning());
+        run.script.terminate();
+        QVERIFY(run.script.waitForFinished(StartMs));
+        QCOMPARE(run.script.exitCode(), 130);
+        QVERIFY(!standInRuns(run.folder, "Quendel"));
+        QVERIFY(!standInRuns(run.folder, "Vocamo"));
     }
 
     // What the desktop shows as each program's title is the caption alone,
