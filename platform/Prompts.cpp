@@ -1,5 +1,6 @@
 #include "platform/Prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -31,6 +32,12 @@ namespace {
 
 QWidget *dialogParent() { return QApplication::activeWindow(); }
 
+void labelButton(QAbstractButton *button, const QString &text, Qt::Key key)
+{
+    button->setText(text);
+    button->setShortcut(QKeySequence(Qt::ALT | key));
+}
+
 class QtPrompts final : public Prompts {
 public:
     void message(const QString &caption, const QString &text, Icon icon) override
@@ -51,6 +58,9 @@ public:
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                         dialogParent());
         box.setDefaultButton(QMessageBox::No);
+        // "是" and "否" alone; the keys Y and N still answer.
+        labelButton(box.button(QMessageBox::Yes), QStringLiteral("是"), Qt::Key_Y);
+        labelButton(box.button(QMessageBox::No), QStringLiteral("否"), Qt::Key_N);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -72,7 +82,8 @@ public:
 
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, qtFileFilter(filter));
+        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, qtFileFilter(filter), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
 
     QString existingFolder(const QString &caption, const QString &folder) override
@@ -83,6 +94,7 @@ public:
 
 QtPrompts qtPrompts;
 Prompts *current = &qtPrompts;
+QString title;
 
 } // namespace
 
@@ -90,12 +102,10 @@ Prompts &prompts() { return *current; }
 
 void setPrompts(Prompts *replacement) { current = replacement ? replacement : &qtPrompts; }
 
-void showMessage(const QString &text)
-{
-    prompts().message(QApplication::applicationDisplayName(), text, Prompts::Icon::None);
-}
+void setApplicationTitle(const QString &newTitle) { title = newTitle; }
 
-void showError(const QString &text)
-{
-    prompts().message(QApplication::applicationDisplayName(), text, Prompts::Icon::Critical);
-}
+QString applicationTitle() { return title.isEmpty() ? QCoreApplication::applicationName() : title; }
+
+void showMessage(const QString &text) { prompts().message(applicationTitle(), text, Prompts::Icon::None); }
+
+void showError(const QString &text) { prompts().message(applicationTitle(), text, Prompts::Icon::Critical); }
