@@ -2,6 +2,7 @@
 // lines a page (200 pages) on the 58 mm template with the picture: the whole
 // action (stamp, page keys and print tables, read and lay out the report,
 // preview written into a PDF file), and each step of it on its own.
+#include "BenchTiming.h"
 #include "core/CoreHandlers.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
@@ -20,14 +21,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -50,38 +47,13 @@ void fillScratchSlip()
     });
 }
 
-struct Timing {
-    std::vector<double> seconds;
-    void add(const QElapsedTimer &timer) { seconds.push_back(double(timer.nsecsElapsed()) / 1e9); }
-    double median()
-    {
-        std::sort(seconds.begin(), seconds.end());
-        return seconds[seconds.size() / 2];
-    }
-    double worst() { return *std::max_element(seconds.begin(), seconds.end()); }
-};
-
-// Runs action Runs times.
-Timing timed(const std::function<void()> &action)
-{
-    Timing timing;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        timing.add(timer);
-    }
-    return timing;
-}
-
 QString seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
@@ -118,12 +90,12 @@ int main(int argc, char **argv)
         w.openSlipLines();
         Report &report = *w.rmkdst;
 
-        Timing whole = timed([&w] { SlipPrinting::of(w)->N3Click(); });
+        const bench::Timings whole = bench::timeRuns(Runs, [&w] { SlipPrinting::of(w)->N3Click(); });
         const int previews = int(output.runs().size());
         const QString pdf = output.runs().isEmpty() ? QString() : output.runs().last().pdf;
 
         // The same steps in the handler's order, each timed, in the same runs.
-        Timing stamp, fill, prepare, preview, steps;
+        bench::Timings stamp, fill, prepare, preview, steps;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer all, step;
             all.start();
@@ -131,32 +103,31 @@ int main(int argc, char **argv)
                 step.start();
                 SlipKeeper::of(w)->stampHeader(SlipTime::Omitted);
                 w.openSlipLines();
-                stamp.add(step);
+                stamp.add(bench::secondsOf(step));
                 step.start();
                 SlipPrintTables::of(w)->fill(SlipPrintPath::Preview);
-                fill.add(step);
+                fill.add(bench::secondsOf(step));
                 step.start();
                 report.loadFromFile(QStringLiteral("report/sdg4em.html"));
                 report.prepare();
-                prepare.add(step);
+                prepare.add(bench::secondsOf(step));
             });
             step.start();
             report.showPreview();
-            preview.add(step);
-            steps.add(all);
+            preview.add(bench::secondsOf(step));
+            steps.add(bench::secondsOf(all));
         }
-        Timing read = timed([&report] { report.readData(); });
+        const bench::Timings read = bench::timeRuns(Runs, [&report] { report.readData(); });
         report.setShowPrintDialog(false);
-        Timing print = timed([&report] { report.print(); });
+        const bench::Timings print = bench::timeRuns(Runs, [&report] { report.print(); });
 
         out << "slip lines: " << Lines << ", LinesPerPage 5, header rows: "
             << data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt()
             << ", pages: " << (report.prepared() ? report.prepared()->pageCount() : 0)
             << ", PDF: " << QFileInfo(pdf).size() << " bytes, runs: " << Runs << "\n";
-        out << "F6 (N3Click: stamp, fill, prepare, preview into PDF): median " << seconds(whole.median())
-            << ", worst " << seconds(whole.worst()) << "\n";
+        out << "F6 (N3Click: stamp, fill, prepare, preview into PDF): " << whole.summary() << "\n";
         const double total = steps.median();
-        auto line = [&out, total](const char *what, Timing &timing) {
+        auto line = [&out, total](const char *what, const bench::Timings &timing) {
             out << "  " << what << ": median " << seconds(timing.median()) << " ("
                 << QString::number(100.0 * timing.median() / total, 'f', 0) << " %)\n";
         };
