@@ -2,6 +2,7 @@
 // lines a page (200 pages) on the 58 mm template with the picture: the whole
 // action (stamp, page keys and print tables, read and lay out the report,
 // preview written into a PDF file), and each step of it on its own.
+#include "BenchSlip.h"
 #include "BenchTiming.h"
 #include "core/CoreHandlers.h"
 #include "core/DataMod.h"
@@ -32,21 +33,6 @@ constexpr int Lines = 1000;
 constexpr int Runs = 7;
 const QString SlipNumber = QStringLiteral("20261212000001");
 
-void fillScratchSlip()
-{
-    inWriteTransaction([] {
-        Query *q = DemoDM->qin;
-        q->setSql(QStringLiteral(
-            "insert into x_djmxlsb(djh,khmc,khdh,drq,jsr,spmc,dw,dj,sl,je,zkhje,zhdj,skfs) "
-            "values(:djh,'张三丰','13800138000','2026-12-12','王收银',:spmc,'盒',2.5,1,2.5,2.5,2.5,'现金')"));
-        for (int line = 1; line <= Lines; ++line) {
-            q->setParam(QStringLiteral("djh"), SlipNumber);
-            q->setParam(QStringLiteral("spmc"), QStringLiteral("商品%1").arg(line, 4, 10, QLatin1Char('0')));
-            q->execSql();
-        }
-    });
-}
-
 QString seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
 
 } // namespace
@@ -74,7 +60,7 @@ int main(int argc, char **argv)
     GlobalSettings->CompanyName = QStringLiteral("康宁大药房");
     ScriptedPrompts prompts;
     RecordingReportOutput output;
-    fillScratchSlip();
+    bench::fillScratchSlip(Lines, SlipNumber);
 
     {
         TFormmain w(ProgramKind::Desk);

@@ -3,19 +3,16 @@
 #include "platform/Clock.h"
 #include "platform/Report.h"
 #include "platform/ReportDesigner.h"
+#include "support/DesignerPages.h"
 #include "support/NextModal.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/SlipFixture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ProgramKind)
@@ -48,12 +45,6 @@ QStringList goodsRange(int from, int to)
     return goods;
 }
 
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // The slip fixture at 2026-12-12 14:05:09 with the shipped templates in the
 // program folder's report/, a small print picture, prints going into PDF
 // files, and the print settings of a fresh till: picture "是", paper "4",
@@ -80,6 +71,11 @@ struct PrintFixture : SlipFixture {
         GlobalSettings->PrintOnSaveOnly = QStringLiteral("是");
         GlobalSettings->SaveOnlyCopies = QStringLiteral("1");
         data.exec("insert into zgxxb(py,zgxm) values('002','王收银'),('003','李业务')");
+    }
+
+    int storedHeaders(const QString &number)
+    {
+        return data.scalar("select count(*) from x_djhzb where djh= :djh", {{"djh", number}}).toInt();
     }
 
     QString templatePath(const QString &name) { return data.folder() + QStringLiteral("report/") + name; }
@@ -472,7 +468,7 @@ private slots:
         }
         QCOMPARE(f.prompts.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(f.window().Edit2->text(), message.isEmpty() ? Second : First);
-        QCOMPARE(f.data.scalar("select count(*) from x_djhzb where djh= :djh", {{"djh", First}}).toInt(), 1);
+        QCOMPARE(f.storedHeaders(First), 1);
     }
 
     void dialogSwitchFollowsTheLastTillPrint()
@@ -557,7 +553,7 @@ private slots:
         QCOMPARE(f.prompts.messages(), QStringList{TemplateNotFound});
         QCOMPARE(f.runs(), QStringList());
         QCOMPARE(w.Edit2->text(), First);
-        QCOMPARE(f.data.scalar("select count(*) from x_djhzb where djh= :djh", {{"djh", First}}).toInt(), 1);
+        QCOMPARE(f.storedHeaders(First), 1);
 
         f.prompts.clear();
         w.BitBtn31->click();
@@ -625,16 +621,8 @@ private slots:
             typeText(dialog.editor(), QStringLiteral("<p>测试抬头</p>"));
             QVERIFY(refreshed.wait());
             QVERIFY(dialog.showsPages());
-            QTemporaryDir out;
-            const QString pdf = out.filePath(QStringLiteral("designer.pdf"));
-            {
-                QPrinter printer(QPrinter::HighResolution);
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(pdf);
-                emit dialog.preview()->paintRequested(&printer);
-            }
-            QVERIFY2(PdfReadBack::pageTexts(pdf).value(0).contains(QStringLiteral("测试抬头")),
-                     qPrintable(PdfReadBack::pageTexts(pdf).value(0)));
+            const QStringList pages = designerPreviewPages(dialog);
+            QVERIFY2(pages.value(0).contains(QStringLiteral("测试抬头")), qPrintable(pages.value(0)));
             dialog.saveButton()->click();
             dialog.closeButton()->click();
         });
