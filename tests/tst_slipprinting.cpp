@@ -1,5 +1,6 @@
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/ReportDatasets.h"
 #include "platform/Clock.h"
 #include "platform/Report.h"
 #include "platform/ReportDesigner.h"
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ProgramKind)
@@ -127,6 +130,35 @@ struct PrintFixture : SlipFixture {
     }
 
     RecordingReportOutput output;
+};
+
+// The slip datasets, reading while noting whether another connection could
+// begin a write at that moment.
+class LockProbe final : public ReportDataSource {
+public:
+    explicit LockProbe(const QString &databaseFile) : m_file(databaseFile) {}
+    QStringList seen; // "locked" or "free", one per read
+
+    ReportData read() override
+    {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lockprobe"));
+            other.setDatabaseName(m_file);
+            other.open();
+            QSqlQuery q(other);
+            q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+            const bool began = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (began)
+                q.exec(QStringLiteral("ROLLBACK"));
+            seen << (began ? QStringLiteral("free") : QStringLiteral("locked"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lockprobe"));
+        return m_datasets.read();
+    }
+
+private:
+    QString m_file;
+    ReportDatasets m_datasets{&TDemoDM::qkh, &TDemoDM::qdd, QStringLiteral("qkhdb_s"), QStringLiteral("qdddb_s")};
 };
 
 } // namespace
@@ -532,6 +564,26 @@ private slots:
         w.BitBtn16->click();
         QCOMPARE(f.prompts.shown().size(), 0);
         QCOMPARE(f.runs(), QStringList());
+    }
+
+    void reportReadsInsideTheFill()
+    {
+        PrintFixture f;
+        TFormmain &w = f.window();
+        auto probe = std::make_shared<LockProbe>(f.data.folder() + QString::fromLatin1(TDemoDM::DatabaseFileName));
+        w.rmkdst->setDataSource(probe);
+        f.typeSlip(2);
+        w.N3->trigger();
+        f.output.answerPrintDialog();
+        w.prt->click();
+        f.storeAndList();
+        f.prompts.answerYes();
+        w.BitBtn16->click();
+        QCOMPARE(f.output.printedRuns().size(), 4);
+        // The other program could not write the print tables while the report read them.
+        QCOMPARE(probe->seen, QStringList(4, QStringLiteral("locked")));
+        // … and can again once the print is over.
+        QVERIFY(f.data.exec(QStringLiteral("delete from tb_khb")) >= 0);
     }
 
     void missingTemplateRefuses()
