@@ -516,12 +516,8 @@ void TestReport::designerFollowsTypingAndSaves()
         QVERIFY(dialog.showsPages());
         QTRY_COMPARE(dialog.preview()->pageCount(), 2);
 
-        QTextCursor cursor = dialog.editor()->textCursor();
-        cursor.setPosition(int(original.indexOf(QStringLiteral("<body>")) + 6));
-        dialog.editor()->setTextCursor(cursor);
-        QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
-        typeText(dialog.editor(), QStringLiteral("<p>测试抬头</p>"));
-        QVERIFY(refreshed.wait());
+        QVERIFY(typeIntoDesigner(dialog, int(original.indexOf(QStringLiteral("<body>")) + 6),
+                                 QStringLiteral("<p>测试抬头</p>")));
         QVERIFY(dialog.showsPages());
 
         const QStringList pages = designerPreviewPages(dialog);

@@ -666,12 +666,8 @@ private slots:
 
         answerNextDialog<ReportDesignerDialog>([&](ReportDesignerDialog &dialog) {
             QCOMPARE(dialog.editor()->toPlainText(), original);
-            QTextCursor cursor = dialog.editor()->textCursor();
-            cursor.setPosition(int(original.indexOf(QStringLiteral("{{#qkhdb_s}}")) + 12));
-            dialog.editor()->setTextCursor(cursor);
-            QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
-            typeText(dialog.editor(), QStringLiteral("<p>测试抬头</p>"));
-            QVERIFY(refreshed.wait());
+            QVERIFY(typeIntoDesigner(dialog, int(original.indexOf(QStringLiteral("{{#qkhdb_s}}")) + 12),
+                                     QStringLiteral("<p>测试抬头</p>")));
             QVERIFY(dialog.showsPages());
             const QStringList pages = designerPreviewPages(dialog);
             QVERIFY2(pages.value(0).contains(QStringLiteral("测试抬头")), qPrintable(pages.value(0)));

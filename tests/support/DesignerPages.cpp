@@ -3,8 +3,10 @@
 #include "platform/ReportDesigner.h"
 #include "support/PdfReadBack.h"
 
+#include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +14,16 @@ void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+bool typeIntoDesigner(ReportDesignerDialog &dialog, int position, const QString &text)
+{
+    QTextCursor cursor = dialog.editor()->textCursor();
+    cursor.setPosition(position);
+    dialog.editor()->setTextCursor(cursor);
+    QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
+    typeText(dialog.editor(), text);
+    return refreshed.wait();
 }
 
 QStringList designerPreviewPages(ReportDesignerDialog &dialog)
