@@ -2,6 +2,7 @@
 // lines a page (200 header rows), Preview path: page keys, 1,000 detail
 // rows, 200 header rows, with and without the slip picture.
 #include "BenchSlip.h"
+#include "BenchTiming.h"
 #include "core/CoreHandlers.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
@@ -13,11 +14,8 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -25,27 +23,16 @@ constexpr int Lines = 1000;
 constexpr int Runs = 11;
 const QString Number = QStringLiteral("20261212000001");
 
-QString ms(double s) { return QString::number(s * 1000, 'f', 1) + QStringLiteral(" ms"); }
-
 QString timedFill(SlipPrintTables &tables)
 {
-    std::vector<double> seconds;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        tables.fill(SlipPrintPath::Preview);
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return QStringLiteral("median %1, worst %2").arg(ms(seconds[Runs / 2]), ms(seconds.back()));
+    return bench::timeRuns(Runs, [&tables] { tables.fill(SlipPrintPath::Preview); }).summary();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
