@@ -112,6 +112,10 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qmax = add("qmax");
     qkh = add("qkh");
     qdd = add("qdd");
+    qsumje = add("qsumje");
+    qz = add("qz");
+    qkqr = add("qkqr");
+    qsave2 = add("qsave2");
     if (!DemoDM)
         DemoDM = this;
 }

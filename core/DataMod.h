@@ -59,6 +59,9 @@ public:
     Query *qhh, *qmax;
     // Report datasets over the print tables tb_khb and tb_mxb.
     Query *qkh, *qdd;
+    // Filling the print tables: the scratch slip's totals, page keys, a
+    // stored slip's lines, the picture of the first header row.
+    Query *qsumje, *qz, *qkqr, *qsave2;
 
 signals:
     // The connection was opened again by Reconnect; every list is closed.

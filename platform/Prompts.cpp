@@ -5,6 +5,28 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
+
+QString qtFileFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    // Qt reads the patterns from the parentheses that end a description.
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\([^()]*\\)\\s*$"));
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        const QString patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QRegularExpressionMatch match = trailingPatterns.match(description);
+        if (match.hasMatch())
+            description.truncate(match.capturedStart());
+        else
+            description += QLatin1Char(' ');
+        filters << description + QLatin1Char('(') + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 
 namespace {
 
@@ -55,12 +77,12 @@ public:
 
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
+        return QFileDialog::getOpenFileName(dialogParent(), caption, folder, qtFileFilter(filter));
     }
 
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter, nullptr,
+        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, qtFileFilter(filter), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     }
 
