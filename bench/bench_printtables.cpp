@@ -1,6 +1,7 @@
 // How long filling the print tables takes for a slip of 1,000 lines at 5
 // lines a page (200 header rows), Preview path: page keys, 1,000 detail
 // rows, 200 header rows, with and without the slip picture.
+#include "BenchSlip.h"
 #include "BenchTiming.h"
 #include "core/CoreHandlers.h"
 #include "core/DataMod.h"
@@ -22,23 +23,6 @@ constexpr int Lines = 1000;
 constexpr int Runs = 11;
 const QString Number = QStringLiteral("20261212000001");
 
-void fillScratchSlip()
-{
-    inWriteTransaction([] {
-        Query *lines = DemoDM->qin;
-        lines->setSql(QStringLiteral(
-            "insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,bz,ywy,zkhje,zhdj,"
-            "sgdh,skfs,zbh,zdjh) values(:djh,'张三丰','ZSF','13800138000','',:drq,'王收银',:spmc,'','','瓶',"
-            "2.5,1,2.5,'','李业务',2.5,2.5,'007','微信','A3','')"));
-        for (int line = 0; line < Lines; ++line) {
-            lines->setParam(QStringLiteral("djh"), Number);
-            lines->setParam(QStringLiteral("drq"), QDate(2026, 12, 12));
-            lines->setParam(QStringLiteral("spmc"), QStringLiteral("药品%1").arg(line));
-            lines->execSql();
-        }
-    });
-}
-
 QString timedFill(SlipPrintTables &tables)
 {
     return bench::timeRuns(Runs, [&tables] { tables.fill(SlipPrintPath::Preview); }).summary();
@@ -58,7 +42,7 @@ int main(int argc, char **argv)
     GlobalSettings = new TGlobal;
     GlobalSettings->LinesPerPage = QStringLiteral("5");
     ScriptedPrompts prompts;
-    fillScratchSlip();
+    bench::fillScratchSlip(Lines, Number);
     {
         TFormmain w(ProgramKind::Desk);
         installCoreHandlers(w);

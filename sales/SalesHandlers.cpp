@@ -9,6 +9,7 @@
 #include "sales/SlipEntry.h"
 #include "sales/SlipKeeper.h"
 #include "sales/SlipPrintTables.h"
+#include "sales/SlipPrinting.h"
 #include "sales/SlipSummaryQuery.h"
 
 void installSalesHandlers(TFormmain &window)
@@ -16,6 +17,7 @@ void installSalesHandlers(TFormmain &window)
     new SlipEntry(window);
     new SlipKeeper(window);
     new SlipPrintTables(window);
+    new SlipPrinting(window);
     new SlipDetailQuery(window);
     new SlipSummaryQuery(window);
     new SalesAnalysis(window);

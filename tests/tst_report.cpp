@@ -4,6 +4,7 @@
 #include "platform/ReportDesigner.h"
 #include "platform/ReportOutput.h"
 #include "support/NextModal.h"
+#include "support/DesignerPages.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
@@ -81,13 +82,6 @@ QByteArray pictureBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
     return bytes;
-}
-
-// Types text as key presses, whatever its script.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // A report over fixed data in a temporary program folder, printing into PDF files.
@@ -522,24 +516,11 @@ void TestReport::designerFollowsTypingAndSaves()
         QVERIFY(dialog.showsPages());
         QTRY_COMPARE(dialog.preview()->pageCount(), 2);
 
-        QTextCursor cursor = dialog.editor()->textCursor();
-        cursor.setPosition(int(original.indexOf(QStringLiteral("<body>")) + 6));
-        dialog.editor()->setTextCursor(cursor);
-        QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
-        typeText(dialog.editor(), QStringLiteral("<p>测试抬头</p>"));
-        QVERIFY(refreshed.wait());
+        QVERIFY(typeIntoDesigner(dialog, int(original.indexOf(QStringLiteral("<body>")) + 6),
+                                 QStringLiteral("<p>测试抬头</p>")));
         QVERIFY(dialog.showsPages());
 
-        // What the preview paints, on a PDF.
-        QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("preview.pdf"));
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            emit dialog.preview()->paintRequested(&printer);
-        }
-        const QStringList pages = PdfReadBack::pageTexts(pdf);
+        const QStringList pages = designerPreviewPages(dialog);
         QCOMPARE(pages.size(), 2);
         QVERIFY2(pages.at(0).contains(QStringLiteral("测试抬头")) && pages.at(1).contains(QStringLiteral("测试抬头")),
                  qPrintable(pages.join(QStringLiteral("|"))));

@@ -2,6 +2,7 @@
 #include "core/Global.h"
 #include "core/HandlerWiring.h"
 #include "platform/Clock.h"
+#include "sales/SlipPrinting.h"
 #include "support/SlipFixture.h"
 
 #include <QPushButton>
@@ -38,6 +39,8 @@ struct SavingFixture : SlipFixture {
         for (const char *method : {"现金", "微信", "支付宝"})
             data.exec("insert into x_skfsb(skfs) values(:skfs)", {{"skfs", QString::fromUtf8(method)}});
         data.exec("insert into zgxxb(py,zgxm) values('002','王收银'),('003','李业务')");
+        // The print after a save-only has its own suite; here prt2 only shows when it is clicked.
+        QObject::disconnect(window().prt2, nullptr, SlipPrinting::of(window()), nullptr);
     }
 
     // The slip of the examples: customer 张三丰 with the box ticked, cashier,
