@@ -110,6 +110,11 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qdj = add("qdj");
     qkh = add("qkh");
     qdd = add("qdd");
+    qcxbd = add("qcxbd");
+    qzbd = add("qzbd");
+    qkhdz = add("qkhdz");
+    qdddz = add("qdddz");
+    qz = add("qz");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -57,6 +57,12 @@ public:
     Query *qdj;
     // Report datasets over the print tables tb_khb and tb_mxb.
     Query *qkh, *qdd;
+    // Statement history and statement printing: the scratch summary read by
+    // the save, the page keys of a statement, the report datasets of the
+    // statement print over the same print tables.
+    Query *qcxbd, *qzbd, *qkhdz, *qdddz;
+    // Page keys of stored lines.
+    Query *qz;
 
 signals:
     // The connection was opened again by Reconnect; every list is closed.
