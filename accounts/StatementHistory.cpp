@@ -35,7 +35,7 @@ void copyLines(Query &lines, StatementProgress &progress)
         progress.progress(0, count, row + 1);
         for (const char *text : {"khbh", "khmc", "strdrq", "djh", "spmc", "xhgg", "dw", "bzsm"}) {
             const QString name = QString::fromLatin1(text);
-            insert.bind(name, lines.value(row, name).toString());
+            insert.bind(name, DbValues::text(lines.value(row, name).toString()));
         }
         for (const char *day : {"drq", "ksrq", "jsrq"}) {
             const QString name = QString::fromLatin1(day);
@@ -59,7 +59,7 @@ void copySummary(const Query &summary)
                              ":zdr,:zdjh,:bzsm)"));
     for (const char *text : {"khbh", "khmc", "lxr", "lxdh", "czhm", "zdr", "bzsm"}) {
         const QString name = QString::fromLatin1(text);
-        q->setParam(name, summary.field(name).toString());
+        q->setParam(name, DbValues::text(summary.field(name).toString()));
     }
     for (const char *day : {"ksrq", "jsrq", "dzrq"}) {
         const QString name = QString::fromLatin1(day);
@@ -70,7 +70,7 @@ void copySummary(const Query &summary)
         const QString name = QString::fromLatin1(number);
         q->setParam(name, storedNumber(summary.field(name)));
     }
-    q->setParam(QStringLiteral("zdjh"), QString());
+    q->setParam(QStringLiteral("zdjh"), DbValues::text(QString()));
     q->execSql();
 }
 

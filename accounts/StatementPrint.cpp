@@ -13,6 +13,10 @@
 namespace {
 
 const QString KeySuffix = QStringLiteral("_1");
+// The empty text, never Null: the print tables keep what they are given.
+const QString EmptyText = DbValues::text(QString());
+
+QString textOf(const QString &text) { return DbValues::text(text); }
 
 void emptyPrintTables()
 {
@@ -27,7 +31,7 @@ void emptyPrintTables()
 QString dayText(const QVariant &stored) { return DbValues::day(DbValues::toDay(stored.toString())); }
 
 // Numbers stay numbers; a line without one gets the empty text.
-QVariant numberOrEmpty(const QVariant &stored) { return stored.isNull() ? QVariant(QString()) : QVariant(stored.toDouble()); }
+QVariant numberOrEmpty(const QVariant &stored) { return stored.isNull() ? QVariant(EmptyText) : QVariant(stored.toDouble()); }
 
 QVariant roundedOrNull(const QVariant &stored)
 {
@@ -49,20 +53,21 @@ void writeLines(const Query &lines, const QDate &today, const std::optional<Prin
                                             ",:drq,:bzsm,:zdjh,:ixh,:yfkje,:qkje )"));
     for (int row = 0; row < lines.recordCount(); ++row) {
         const auto value = [&](const char *field) { return lines.value(row, QString::fromLatin1(field)); };
-        insert.bind(QStringLiteral("strdrq"), value("strdrq").toString());
-        insert.bind(QStringLiteral("ddbh"), value("djh").toString());
-        insert.bind(QStringLiteral("khbh"), customer ? customer->code : value("khbh").toString());
-        insert.bind(QStringLiteral("khmc"), customer ? customer->name : value("khmc").toString());
-        insert.bind(QStringLiteral("spmc"), value("spmc").toString());
-        insert.bind(QStringLiteral("xhgg"), value("xhgg").toString());
-        insert.bind(QStringLiteral("dw"), value("dw").toString());
+        const auto text = [&](const char *field) { return textOf(value(field).toString()); };
+        insert.bind(QStringLiteral("strdrq"), text("strdrq"));
+        insert.bind(QStringLiteral("ddbh"), text("djh"));
+        insert.bind(QStringLiteral("khbh"), customer ? textOf(customer->code) : text("khbh"));
+        insert.bind(QStringLiteral("khmc"), customer ? textOf(customer->name) : text("khmc"));
+        insert.bind(QStringLiteral("spmc"), text("spmc"));
+        insert.bind(QStringLiteral("xhgg"), text("xhgg"));
+        insert.bind(QStringLiteral("dw"), text("dw"));
         insert.bind(QStringLiteral("ddsl"), numberOrEmpty(value("sl")));
         const QVariant price = value("dj");
-        insert.bind(QStringLiteral("dj"), price.isNull() ? QString() : FormatFloat(QStringLiteral("0.00"), price.toDouble()));
+        insert.bind(QStringLiteral("dj"), price.isNull() ? EmptyText : FormatFloat(QStringLiteral("0.00"), price.toDouble()));
         insert.bind(QStringLiteral("ddje"), numberOrEmpty(value("je")));
         insert.bind(QStringLiteral("drq"), today);
-        insert.bind(QStringLiteral("bzsm"), value("bzsm").toString());
-        insert.bind(QStringLiteral("zdjh"), value("zdjh").toString());
+        insert.bind(QStringLiteral("bzsm"), text("bzsm"));
+        insert.bind(QStringLiteral("zdjh"), text("zdjh"));
         insert.bind(QStringLiteral("ixh"), row + 1);
         insert.bind(QStringLiteral("yfkje"), roundedOrNull(value("yfkje")));
         insert.bind(QStringLiteral("qkje"), roundedOrNull(value("qkje")));
@@ -89,23 +94,23 @@ void writeHeader(const PrintHeader &header, const QString &key, const QDate &tod
                              "zdjh,jedx,gsmc,gsdh,gsdz )"));
     q->addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,"
                              ":ddzt,:zdjh,:jedx,:gsmc,:gsdh,:gsdz )"));
-    q->setParam(QStringLiteral("ddbh"), header.firstSlip);
-    q->setParam(QStringLiteral("khbh"), header.customerCode);
-    q->setParam(QStringLiteral("khmc"), header.customerName);
+    q->setParam(QStringLiteral("ddbh"), textOf(header.firstSlip));
+    q->setParam(QStringLiteral("khbh"), textOf(header.customerCode));
+    q->setParam(QStringLiteral("khmc"), textOf(header.customerName));
     for (const char *empty : {"khdz", "pyzjh", "ywy", "htbh", "ddzt", "jedx"})
-        q->setParam(QString::fromLatin1(empty), QString());
-    q->setParam(QStringLiteral("lxr"), header.contact);
-    q->setParam(QStringLiteral("lxdh"), header.phone);
+        q->setParam(QString::fromLatin1(empty), EmptyText);
+    q->setParam(QStringLiteral("lxr"), textOf(header.contact));
+    q->setParam(QStringLiteral("lxdh"), textOf(header.phone));
     q->setParam(QStringLiteral("ddsl"), 0.0);
     q->setParam(QStringLiteral("ddje"), 0.0);
     q->setParam(QStringLiteral("drq"), today);
-    q->setParam(QStringLiteral("czy"), operatorName);
+    q->setParam(QStringLiteral("czy"), textOf(operatorName));
     q->setParam(QStringLiteral("bzsm"),
                 QStringLiteral("账期：") + dayText(header.start) + QStringLiteral(" 到 ") + dayText(header.end));
     q->setParam(QStringLiteral("zdjh"), key);
-    q->setParam(QStringLiteral("gsmc"), GlobalSettings->CompanyName);
-    q->setParam(QStringLiteral("gsdh"), GlobalSettings->CompanyPhone);
-    q->setParam(QStringLiteral("gsdz"), GlobalSettings->CompanyAddress);
+    q->setParam(QStringLiteral("gsmc"), textOf(GlobalSettings->CompanyName));
+    q->setParam(QStringLiteral("gsdh"), textOf(GlobalSettings->CompanyPhone));
+    q->setParam(QStringLiteral("gsdz"), textOf(GlobalSettings->CompanyAddress));
     q->execSql();
     q->close();
 }
@@ -144,7 +149,7 @@ QString keyBuiltStatement()
 {
     const QString key = keyOfFirstSlip(opened(DemoDM->qy,
                                               QStringLiteral("select djh from x_cwmxb where djh<> :t0   order by pxdrq,iid "),
-                                              [](Query &q) { q.setParam(QStringLiteral("t0"), QString()); }));
+                                              [](Query &q) { q.setParam(QStringLiteral("t0"), EmptyText); }));
     Query *q = DemoDM->qup;
     q->close();
     q->setSql(QStringLiteral("update x_cwmxb set zdjh= :zdjh  "));
@@ -159,7 +164,7 @@ QString keySavedStatement(const SavedStatement &statement)
                                               QStringLiteral("select djh from x_cwmxb_bak where djh<> :t0 and") +
                                                   SavedStatement::LinesCondition + QStringLiteral("order by iid "),
                                               [&](Query &q) {
-                                                  q.setParam(QStringLiteral("t0"), QString());
+                                                  q.setParam(QStringLiteral("t0"), EmptyText);
                                                   statement.bindLinesCondition(q);
                                               }));
     Query *q = DemoDM->qup;
