@@ -108,6 +108,8 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qyycx = add("qyycx");
     qyyup = add("qyyup");
     qdj = add("qdj");
+    qhh = add("qhh");
+    qmax = add("qmax");
     qkh = add("qkh");
     qdd = add("qdd");
     qcxbd = add("qcxbd");

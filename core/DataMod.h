@@ -55,6 +55,8 @@ public:
     Query *qyycx, *qyyup;
     // Customer price memory of the slip entry.
     Query *qdj;
+    // Slip saving and stepping: the scratch line count, today's highest scratch number.
+    Query *qhh, *qmax;
     // Report datasets over the print tables tb_khb and tb_mxb.
     Query *qkh, *qdd;
     // Statement history and statement printing: the scratch summary read by

@@ -19,3 +19,10 @@ void connectTriggered(QAction *action, Handlers *handlers, void (Handlers::*hand
 {
     QObject::connect(action, &QAction::triggered, handlers, guardedSlot(handlers, handler));
 }
+
+// Clicks the button; an error that ends the handler of the click ends the
+// caller too, and the caller's guard shows it.
+inline void clickPassingErrorsOn(QAbstractButton *button)
+{
+    runPassingErrorsOn([button] { button->click(); });
+}

@@ -17,5 +17,12 @@ private:
 // standard error box and ends the handler, never the program.
 void runGuarded(const std::function<void()> &handler);
 
+// Runs trigger, which starts other handlers (a click, a triggered action).
+// An error that ends one of the guarded handlers it starts directly is not
+// shown there but thrown on from here, so the caller stops as well and its
+// own guard shows the error once. Handlers nested deeper (a dialog's
+// buttons, say) keep showing their errors themselves.
+void runPassingErrorsOn(const std::function<void()> &trigger);
+
 // The text of an escaped error, as the error box shows it.
 QString errorText(const std::exception &error);

@@ -6,11 +6,13 @@
 #include "sales/ShortLists.h"
 #include "sales/SlipDetailQuery.h"
 #include "sales/SlipEntry.h"
+#include "sales/SlipKeeper.h"
 #include "sales/SlipSummaryQuery.h"
 
 void installSalesHandlers(TFormmain &window)
 {
     new SlipEntry(window);
+    new SlipKeeper(window);
     new SlipDetailQuery(window);
     new SlipSummaryQuery(window);
     new SalesAnalysis(window);

@@ -13,6 +13,7 @@
 #include "platform/DateFormats.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
+#include "sales/EntryInputs.h"
 #include "sales/SlipLines.h"
 
 #include <QPalette>
@@ -43,12 +44,6 @@ void setInputInUse(QWidget *input, bool inUse)
     QPalette palette = input->palette();
     palette.setColor(QPalette::Base, inUse ? QColor(Qt::white) : OutOfUseGrey);
     input->setPalette(palette);
-}
-
-void emptyCombo(QComboBox *box)
-{
-    box->setCurrentIndex(-1);
-    box->setEditText(QString());
 }
 
 void fillIfEmpty(QLineEdit *edit, const QString &text)
@@ -173,13 +168,14 @@ void SlipEntry::refreshTotals()
     setAmountReceived(m_window.sb1->panelText(DiscountedPanel));
 }
 
-void SlipEntry::showTotals()
+void SlipEntry::showTotals(TotalsShown shown)
 {
     const SlipTotals totals = SlipLines::totals();
     PanelBar *bar = m_window.sb1;
     bar->setPanelText(QuantityPanel, GeneralDecimal(totals.quantity));
     bar->setPanelText(AmountPanel, GeneralDecimal(totals.amount));
-    bar->setPanelText(DiscountedPanel, GeneralDecimal(totals.discounted));
+    if (shown == TotalsShown::WithDiscounted)
+        bar->setPanelText(DiscountedPanel, GeneralDecimal(totals.discounted));
 }
 
 void SlipEntry::setAmountReceived(const QString &total)
@@ -340,22 +336,32 @@ void SlipEntry::BitBtn55Click()
 
 // Line actions
 
-bool SlipEntry::linesShown() const { return DemoDM->qsplsb->isOpen() && !DemoDM->qsplsb->isEmpty(); }
+bool SlipEntry::linesShown() { return DemoDM->qsplsb->isOpen() && !DemoDM->qsplsb->isEmpty(); }
 
-bool SlipEntry::lineInputsComplete() const
+bool SlipEntry::headerInputsComplete() const
 {
     const TFormmain &w = m_window;
     const std::pair<bool, const char16_t *> refusals[] = {
         {w.Edit1->text().isEmpty(), u"日期不能为空！"},
         {w.Edit2->text().isEmpty(), u"单据号不能为空！"},
         {w.cbb2->isChecked() && w.Edit3->text().isEmpty(), u"客户名称不能为空！"},
-        {w.Edit7->text().isEmpty(), u"商品名称不能为空！"},
     };
     for (const auto &[refused, message] : refusals) {
         if (refused) {
             showMessage(QString::fromUtf16(message));
             return false;
         }
+    }
+    return true;
+}
+
+bool SlipEntry::lineInputsComplete() const
+{
+    if (!headerInputsComplete())
+        return false;
+    if (m_window.Edit7->text().isEmpty()) {
+        showMessage(QStringLiteral("商品名称不能为空！"));
+        return false;
     }
     return true;
 }
@@ -453,26 +459,25 @@ void SlipEntry::BitBtn13Click()
 void SlipEntry::BitBtn1Click()
 {
     TFormmain &w = m_window;
-    Query *q = DemoDM->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select  distinct dw from x_spmcb order by dw "));
-    q->open();
-    QStringList units;
-    for (q->first(); !q->eof(); q->next())
-        units << q->fieldText(QStringLiteral("dw"));
-    q->close();
-    w.ComboBox1->clear();
-    w.ComboBox1->addItems(units);
-
-    w.Edit6->clear();
-    w.Edit7->clear();
-    emptyCombo(w.ComboBox1);
+    refillUnits();
     // Emptying price and quantity recomputes, which puts "0" back into them.
-    for (QLineEdit *edit : {w.Edit8, w.Edit9, w.Edit10, w.Edit32, w.espzjh})
-        edit->clear();
-    emptyCombo(w.ComboBox6);
+    emptyInputs({w.Edit6, w.Edit7, w.ComboBox1, w.Edit8, w.Edit9, w.Edit10, w.Edit32, w.espzjh, w.ComboBox6});
     focusFirstAvailable({w.Edit7});
     reopenLines();
+}
+
+void SlipEntry::emptyTotals(TotalsShown shown)
+{
+    PanelBar *bar = m_window.sb1;
+    bar->setPanelText(QuantityPanel, QString());
+    bar->setPanelText(AmountPanel, QString());
+    if (shown == TotalsShown::WithDiscounted)
+        bar->setPanelText(DiscountedPanel, QString());
+}
+
+void SlipEntry::refillUnits()
+{
+    replaceItems(m_window.ComboBox1, SlipLines::units());
 }
 
 void SlipEntry::reopenLines()
@@ -512,7 +517,7 @@ void SlipEntry::DBGrid1DblClick()
     showSavedHeader(w.Edit2->text());
 }
 
-void SlipEntry::showLineHeader(const Query &lines)
+void SlipEntry::showLineHeader(const Query &lines, LineHeader fields)
 {
     TFormmain &w = m_window;
     auto text = [&lines](const char *field) { return lines.fieldText(QString::fromLatin1(field)); };
@@ -521,7 +526,8 @@ void SlipEntry::showLineHeader(const Query &lines)
     w.Edit4->setText(text("khdh"));
     w.Edit5->setText(text("khdz"));
     w.ComboBox2->setEditText(text("jsr"));
-    w.Edit33->setText(text("sgdh"));
+    if (fields == LineHeader::WithQueueNumber)
+        w.Edit33->setText(text("sgdh"));
 }
 
 void SlipEntry::showSavedHeader(const QString &djh)

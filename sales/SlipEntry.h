@@ -17,6 +17,10 @@ class SlipEntry : public QObject {
 public:
     // Panels of sb1 that hold the totals; the panel before each holds its caption.
     enum TotalsPanel { QuantityPanel = 1, AmountPanel = 3, DiscountedPanel = 5 };
+    // Which totals panels a step fills or empties.
+    enum class TotalsShown { QuantityAndAmount, WithDiscounted };
+    // Whether a loaded line header brings its queue number.
+    enum class LineHeader { WithoutQueueNumber, WithQueueNumber };
 
     explicit SlipEntry(TFormmain &window);
 
@@ -27,16 +31,16 @@ public:
     // lines) and sets the amount received to the discounted total, so the
     // change becomes 0.
     void refreshTotals();
-    // Sums the scratch lines into panels 1, 3 and 5 of sb1 ("0" without
-    // lines) and leaves the amount received alone.
-    void showTotals();
+    // Sums the scratch lines into panels 1 and 3, and 5 unless asked not
+    // to ("0" without lines); leaves the amount received alone.
+    void showTotals(TotalsShown shown = TotalsShown::WithDiscounted);
     // Reopens the lines grid and makes its last line current.
     void reopenLines();
 
     // Loading a stored slip or line. The header inputs of a line: date,
-    // customer, phone, address, cashier and queue number from the current
-    // row of lines.
-    void showLineHeader(const Query &lines);
+    // customer, phone, address, cashier and, unless asked not to, queue
+    // number from the current row of lines (all empty without a row).
+    void showLineHeader(const Query &lines, LineHeader fields = LineHeader::WithQueueNumber);
     // The saved header of slip number djh into salesman, payment method,
     // amount received, change, remark and table number; a slip without a
     // saved header leaves them as they are.
@@ -65,17 +69,27 @@ public:
     void BitBtn38Click();   // "抹零": drop the fraction of the discounted amount
     void Edit37Change();    // change = amount received - discounted total
 
+    // Pieces that starting, saving and stepping slips share.
+    // Empties panels 1 and 3, and 5 when asked.
+    void emptyTotals(TotalsShown shown);
+    // Replaces the unit list with the distinct units of the goods; the unit box shows none.
+    void refillUnits();
+    // True while the lines grid is open and holds lines.
+    static bool linesShown();
+    // The refusals of a missing date, slip number or (with the customer box
+    // ticked) customer name; false after the message.
+    bool headerInputsComplete() const;
+
 private:
     void connectControls();
     void buildEnterChain();
     void layOutControls();
     void recomputeAmounts();
-    // The four refusals of adding and changing a line; false after a message.
+    // The header refusals and a missing goods name; false after a message.
     bool lineInputsComplete() const;
     // The line from the inputs; throws on a number or date that does not convert.
     SlipLine lineFromInputs() const;
     void rememberPriceIfOn(const SlipLine &line) const;
-    bool linesShown() const;
     void setAmountReceived(const QString &total);
 
     TFormmain &m_window;

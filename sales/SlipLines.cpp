@@ -56,6 +56,17 @@ int countOf(const QString &sql, const QVariantMap &params)
     return count;
 }
 
+QStringList columnTexts(const QString &sql, const QString &field)
+{
+    Query *q = prepared(DemoDM->qcx, sql);
+    q->open();
+    QStringList texts;
+    for (q->first(); !q->eof(); q->next())
+        texts << q->fieldText(field);
+    q->close();
+    return texts;
+}
+
 } // namespace
 
 namespace SlipLines {
@@ -87,6 +98,16 @@ void deleteLine(const QVariant &iid)
     Query *q = prepared(DemoDM->qup, QStringLiteral("delete from x_djmxlsb where iid= :iid "));
     q->setParam(QStringLiteral("iid"), iid);
     q->execSql();
+}
+
+QStringList units()
+{
+    return columnTexts(QStringLiteral("select  distinct dw from x_spmcb order by dw "), QStringLiteral("dw"));
+}
+
+QStringList operatorNames()
+{
+    return columnTexts(QStringLiteral("select  * from zgxxb order by iid "), QStringLiteral("zgxm"));
 }
 
 void keepCustomer(const SlipLine &line)

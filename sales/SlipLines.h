@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // One line of the slip being edited, as the entry's inputs give it.
@@ -32,13 +33,19 @@ struct SlipTotals {
 };
 
 // The statements of the slip entry on the scratch table x_djmxlsb and on the
-// tables a typed line feeds: customers, goods and the customer price memory.
+// tables a typed line feeds: customers, goods and the customer price memory;
+// and the lists of its boxes.
 // Each throws DbError; the caller runs them inside its write transaction.
 namespace SlipLines {
 void insertLine(const SlipLine &line);
 // Changes every column but the salesman of the line with that row id.
 void updateLine(const QVariant &iid, const SlipLine &line);
 void deleteLine(const QVariant &iid);
+
+// The lists the entry's boxes offer: the distinct units of the goods, in
+// unit order, and the operators' names in the order they were added.
+QStringList units();
+QStringList operatorNames();
 
 // A typed customer joins x_khmcb with its pinyin initials; a known one gets
 // the line's phone and address, empty ones included.

@@ -5,6 +5,7 @@
 #include "core/temp.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "sales/SalesHandlers.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
@@ -178,12 +179,17 @@ private slots:
         {
             QFile ini(data.folder() + "Vocamo.ini");
             QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write(Gbk::encode(QStringLiteral("[judge]\r\nstryysd=\r\nss_qz=否\r\n")));
+            ini.write(Gbk::encode(QStringLiteral("[judge]\r\nstryysd=\r\nss_qz=否\r\nstrdjjy=Y\r\n")));
         }
+        data.exec("insert into x_djmxlsb (djh, spmc) values ('20261201000001', '可乐')");
         StartedWindow started(ProgramKind::Announcer);
         TFormmain &w = *started.window;
+        installSalesHandlers(w);
         w.FormShow();
         w.tyy->stop();
+        // The new slip of every start empties the slip lines.
+        QCOMPARE(data.scalar("select count(*) from x_djmxlsb").toInt(), 0);
+        QCOMPARE(w.Edit2->text(), QStringLiteral("20261213000001"));
         QCOMPARE(w.spnedt_Width->value(), -2);
         QCOMPARE(w.Edit43->text(), QStringLiteral("2026-12-13"));
         QCOMPARE(w.Edit14->text(), QStringLiteral("2026-11-13"));
@@ -201,6 +207,7 @@ private slots:
 
         TGlobal reread;
         QCOMPARE(reread.VoiceRate, QStringLiteral("-2"));
+        QCOMPARE(reread.RememberCustomerPrice, QStringLiteral("N"));
         QCOMPARE(reread.AutoBackupFolder, data.folder() + "backup");
         QCOMPARE(reread.PrintPicture, data.folder() + "logo.bmp");
         QCOMPARE(w.Edit28->text(), data.folder() + "logo.bmp");

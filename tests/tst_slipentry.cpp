@@ -139,7 +139,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.showPage(w.TabSheet1);
         for (const char *name : {"GroupBox1", "GroupBox2", "GroupBox3", "sb1", "ComboBox5", "Edit37", "Edit38",
-                                 "i15_lbl23", "i15_lbl24", "Edit7", "BitBtn5"}) {
+                                 "i15_lbl23", "i15_lbl24", "Edit7", "BitBtn5", "BitBtn3", "BitBtn39", "BitBtn4",
+                                 "BitBtn44", "BitBtn47", "prt2", "Panel1", "BitBtn2", "BitBtn10", "BitBtn11"}) {
             auto *control = w.findChild<QWidget *>(QString::fromLatin1(name));
             QVERIFY2(control, name);
             QVERIFY2(!control->isVisible(), name);

@@ -3,6 +3,7 @@
 #include "core/CoreHandlers.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/Rights.h"
 #include "platform/Clock.h"
 #include "sales/SalesHandlers.h"
 
@@ -21,7 +22,12 @@ SlipFixture::SettingsHolder::~SettingsHolder()
     Clock::setNow(QDateTime());
 }
 
-SlipFixture::SlipFixture() : m_window(std::make_unique<TFormmain>(ProgramKind::Desk))
+QString SlipFixture::programName(ProgramKind kind)
+{
+    return kind == ProgramKind::Desk ? QStringLiteral("Quendel") : QStringLiteral("Vocamo");
+}
+
+SlipFixture::SlipFixture(ProgramKind kind) : data(programName(kind)), m_window(std::make_unique<TFormmain>(kind))
 {
     TFormmain &w = *m_window;
     installCoreHandlers(w);
@@ -30,9 +36,12 @@ SlipFixture::SlipFixture() : m_window(std::make_unique<TFormmain>(ProgramKind::D
     w.activateWindow();
     QTest::qVerify(QTest::qWaitForWindowActive(&w), "qWaitForWindowActive", "the slip window is not active", __FILE__,
                    __LINE__);
-    w.showPage(w.TabSheet1);
-    for (QWidget *group : {w.GroupBox1, w.GroupBox2, w.GroupBox3})
-        group->show();
+    if (kind == ProgramKind::Desk) {
+        w.showPage(w.TabSheet1);
+        for (QWidget *group : {w.GroupBox1, w.GroupBox2, w.GroupBox3})
+            group->show();
+        setRights({RightAll});
+    }
     GlobalSettings->AmountDecimals = QStringLiteral("0");
     GlobalSettings->RememberCustomerPrice = QStringLiteral("N");
     w.Edit1->setText(SlipDate);
@@ -70,21 +79,43 @@ void SlipFixture::addRemark(const QString &remark, const QString &code)
               {{"bzsm", remark}, {"pyzjh", code}});
 }
 
-QStringList SlipFixture::column(const QString &sql, const QVariantMap &params)
+namespace {
+// The rows of sql on the data module's connection; a failing statement fails the test.
+std::unique_ptr<Query> opened(const QString &sql, const QVariantMap &params)
 {
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("slipfixture"));
-    query.setSql(sql);
+    auto query = std::make_unique<Query>(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("slipfixture"));
+    query->setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
+        query->setParam(it.key(), it.value());
     try {
-        query.open();
+        query->open();
     } catch (const DbError &error) {
         QTest::qFail(qPrintable(error.text()), __FILE__, __LINE__);
-        return {};
+        return nullptr;
     }
+    return query;
+}
+} // namespace
+
+QStringList SlipFixture::column(const QString &sql, const QVariantMap &params)
+{
+    const auto query = opened(sql, params);
     QStringList values;
-    for (query.first(); !query.eof(); query.next())
-        values << query.fieldText(query.fieldNames().constFirst());
+    if (!query)
+        return values;
+    for (query->first(); !query->eof(); query->next())
+        values << query->fieldText(query->fieldNames().constFirst());
+    return values;
+}
+
+QVariantMap SlipFixture::row(const QString &sql, const QVariantMap &params)
+{
+    const auto query = opened(sql, params);
+    QVariantMap values;
+    if (!query || query->isEmpty())
+        return values;
+    for (const QString &field : query->fieldNames())
+        values.insert(field, query->field(field));
     return values;
 }
 
@@ -94,3 +125,5 @@ QStringList SlipFixture::totalsPanels()
     return {bar->panelText(SlipEntry::QuantityPanel), bar->panelText(SlipEntry::AmountPanel),
             bar->panelText(SlipEntry::DiscountedPanel)};
 }
+
+void SlipFixture::setRights(const QStringList &rights) { m_window->Memo2->setPlainText(rights.join(QLatin1Char('\n'))); }
