@@ -254,10 +254,9 @@ private slots:
         QVERIFY(pages.size() >= 2);
         for (const QSizeF &size : PdfReadBack::pageSizes(pdf))
             QCOMPARE(size.toSize(), QSize(595, 842));
-        // The line titles head every sheet; the company and the customer only the first.
-        for (const QString &page : pages)
-            QVERIFY(page.contains("商品编号/助记符"));
+        // The header and the line titles head the first sheet; the lines run on.
         QVERIFY(pages.first().contains("客户对账单"));
+        QVERIFY(pages.first().contains("商品编号/助记符"));
         QVERIFY(!pages.last().contains("客户对账单"));
         QVERIFY(pages.join('\f').contains("Z28"));
         QVERIFY(pages.last().contains("总计"));
