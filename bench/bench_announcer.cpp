@@ -19,6 +19,8 @@
 #include "platform/PasswordHash.h"
 #include "platform/ProgramFolder.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,13 +45,6 @@ struct Case {
     bool randomMoment;
     QString doorbell;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 // Plays the desk: queues one sentence through a connection of its own.
 void queueAsTheDesk()
@@ -112,8 +107,7 @@ std::vector<double> measure(const Case &c, int rows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int rows = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
@@ -156,10 +150,9 @@ int main(int argc, char **argv)
         out << "insert of an \"N\" row to the first audio samples written, " << rows << " rows per case:\n";
         try {
             for (const Case &c : cases) {
-                const std::vector<double> waits = measure(c, rows);
-                out << "  " << c.name << ": median " << qRound(median(waits)) << " ms (min "
-                    << qRound(*std::min_element(waits.begin(), waits.end())) << ", max "
-                    << qRound(*std::max_element(waits.begin(), waits.end())) << ")\n";
+                const bench::Timings waits(measure(c, rows));
+                out << "  " << c.name << ": median " << qRound(waits.median()) << " ms (min " << qRound(waits.best())
+                    << ", max " << qRound(waits.worst()) << ")\n";
                 out.flush();
             }
         } catch (const AppError &error) {

@@ -10,13 +10,12 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -27,8 +26,7 @@ constexpr int Runs = 5;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     DateFormats::apply();
@@ -67,17 +65,8 @@ int main(int argc, char **argv)
         prompts.answerText(file);
     setFolderOpener([](const QString &) {});
 
-    std::vector<double> seconds;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        ExportDbGridToXls(list, &grid);
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
+    const bench::Timings timings = bench::timeRuns(Runs, [&] { ExportDbGridToXls(list, &grid); });
     out << "rows exported: " << list->recordCount() << ", file: " << QFileInfo(file).size() << " bytes\n";
-    out << "ExportDbGridToXls: median " << QString::number(seconds[Runs / 2], 'f', 3) << " s (best "
-        << QString::number(seconds.front(), 'f', 3) << " s, worst " << QString::number(seconds.back(), 'f', 3)
-        << " s over " << Runs << " runs)\n";
+    out << "ExportDbGridToXls: " << timings.summary() << "\n";
     return 0;
 }

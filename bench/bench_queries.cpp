@@ -11,12 +11,10 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextStream>
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -48,36 +46,16 @@ void fillStoredLines()
     inWriteTransaction([q] { q->execSql(); });
 }
 
-struct Timing {
-    double median, best, worst;
-};
-
-Timing timeRuns(const std::function<void()> &run)
+QString report(const QString &name, const bench::Timings &t, const QString &aim)
 {
-    std::vector<double> seconds;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return {seconds[Runs / 2], seconds.front(), seconds.back()};
-}
-
-QString report(const QString &name, const Timing &t, const QString &aim)
-{
-    auto s = [](double v) { return QString::number(v, 'f', 3) + QStringLiteral(" s"); };
-    return name + QStringLiteral(": median ") + s(t.median) + QStringLiteral(" (best ") + s(t.best) +
-           QStringLiteral(", worst ") + s(t.worst) + QStringLiteral("; aim under ") + aim + QStringLiteral(")\n");
+    return name + QStringLiteral(": ") + t.summary() + QStringLiteral("; aim under ") + aim + QStringLiteral("\n");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     DateFormats::apply();
@@ -97,15 +75,15 @@ int main(int argc, char **argv)
     window.Edit34->setText(QStringLiteral("2025-01-01"));
     window.Edit35->setText(QStringLiteral("2025-12-31"));
 
-    const Timing detail = timeRuns([&] { window.BitBtn14->click(); });
+    const bench::Timings detail = bench::timeRuns(Runs, [&] { window.BitBtn14->click(); });
     const int detailRows = DemoDM->qdjcx->recordCount();
     const QString detailTotals = window.sb2->panelText(1) + QStringLiteral(" / ") + window.sb2->panelText(3) +
                                  QStringLiteral(" / ") + window.sb2->panelText(5);
     window.rb1->setChecked(true);
-    const Timing byCustomer = timeRuns([&] { window.BitBtn32->click(); });
+    const bench::Timings byCustomer = bench::timeRuns(Runs, [&] { window.BitBtn32->click(); });
     const int customerRows = DemoDM->qfx->recordCount();
     window.rb2->setChecked(true);
-    const Timing byGoods = timeRuns([&] { window.BitBtn32->click(); });
+    const bench::Timings byGoods = bench::timeRuns(Runs, [&] { window.BitBtn32->click(); });
     const int goodsRows = DemoDM->qfx->recordCount();
 
     out << "stored lines: " << Slips * LinesPerSlip

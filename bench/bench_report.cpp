@@ -8,14 +8,13 @@
 #include "support/RecordingReportOutput.h"
 #include "support/TestDatabase.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -61,8 +60,7 @@ QString seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral("
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
@@ -82,31 +80,16 @@ int main(int argc, char **argv)
     report.setShowPrintDialog(false);
     RecordingReportOutput output;
 
-    std::vector<double> read, prepare, print;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        report.readData();
-        read.push_back(double(timer.nsecsElapsed()) / 1e9);
-        timer.restart();
-        report.prepare();
-        prepare.push_back(double(timer.nsecsElapsed()) / 1e9);
-        timer.restart();
-        report.print();
-        print.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(read.begin(), read.end());
-    std::sort(prepare.begin(), prepare.end());
-    std::sort(print.begin(), print.end());
+    const bench::Timings read = bench::timeRuns(Runs, [&] { report.readData(); });
+    const bench::Timings prepare = bench::timeRuns(Runs, [&] { report.prepare(); });
+    const bench::Timings print = bench::timeRuns(Runs, [&] { report.print(); });
     const QString pdf = output.runs().last().pdf;
     out << "header rows: " << Pages << ", detail rows: " << Pages * LinesPerPage
         << ", pages: " << report.prepared()->pageCount() << ", PDF: " << QFileInfo(pdf).size() << " bytes\n";
-    out << "prepare (read print tables, fill, lay out): median " << seconds(prepare[Runs / 2]) << " (best "
-        << seconds(prepare.front()) << ", worst " << seconds(prepare.back()) << ")\n";
-    out << "  of which reading the print tables: median " << seconds(read[Runs / 2]) << "\n";
-    out << "print to PDF: median " << seconds(print[Runs / 2]) << " (best " << seconds(print.front()) << ", worst "
-        << seconds(print.back()) << ")\n";
-    out << "prepare + print: median " << seconds(prepare[Runs / 2] + print[Runs / 2]) << "\n";
+    out << "prepare (read print tables, fill, lay out): " << prepare.summary() << "\n";
+    out << "  of which reading the print tables: " << read.summary() << "\n";
+    out << "print to PDF: " << print.summary() << "\n";
+    out << "prepare + print: median " << seconds(prepare.median() + print.median()) << "\n";
     out.flush();
     return 0;
 }

@@ -15,12 +15,11 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextStream>
-#include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -89,16 +88,8 @@ QString ms(double s) { return QString::number(s * 1000, 'f', 1) + QStringLiteral
 // Times action Runs times, each after prepare; median and worst.
 QString timed(const std::function<void()> &prepare, const std::function<void()> &action)
 {
-    std::vector<double> seconds;
-    for (int run = 0; run < Runs; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return QStringLiteral("median %1, worst %2").arg(ms(seconds[Runs / 2]), ms(seconds.back()));
+    const bench::Timings t = bench::timeRuns(Runs, action, prepare);
+    return QStringLiteral("median %1, worst %2").arg(ms(t.median()), ms(t.worst()));
 }
 
 void measure(TFormmain &w, QTextStream &out)
@@ -126,8 +117,7 @@ void measure(TFormmain &w, QTextStream &out)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 

@@ -5,6 +5,8 @@
 #include "platform/Errors.h"
 #include "platform/SpeechEngine.h"
 
+#include "BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 #include <algorithm>
@@ -17,12 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 const QString Sentence = QStringLiteral("请林若川到药房1号窗口拿药");
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+double median(std::vector<double> values) { return bench::Timings(std::move(values)).median(); }
 
 double millisecondsSince(Clock::time_point start)
 {

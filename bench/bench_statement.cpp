@@ -10,15 +10,14 @@
 #include "platform/DateFormats.h"
 #include "support/TestDatabase.h"
 
+#include "BenchTiming.h"
+
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -102,30 +101,11 @@ int storeSlipsAndReceipts()
     return lines;
 }
 
-// Median, best and worst of Runs timings of run, in seconds.
-QString timed(const std::function<void()> &run)
-{
-    std::vector<double> seconds;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return QStringLiteral("median %1 s (best %2 s, worst %3 s over %4 runs)")
-        .arg(seconds[Runs / 2], 0, 'f', 3)
-        .arg(seconds.front(), 0, 'f', 3)
-        .arg(seconds.back(), 0, 'f', 3)
-        .arg(Runs);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     DateFormats::apply();
@@ -137,7 +117,7 @@ int main(int argc, char **argv)
                                    Clock::today(), QStringLiteral("王会计")};
 
     NoProgress none;
-    const QString builderTime = timed([&] { StatementBuilder(none).build(request); });
+    const QString builderTime = bench::timeRuns(Runs, [&] { StatementBuilder(none).build(request); }).summary();
     QSqlQuery count(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
     count.exec(QStringLiteral("select count(*) from x_cwmxb"));
     count.next();
@@ -151,7 +131,7 @@ int main(int argc, char **argv)
     form.Edit2->setText(request.startText);
     form.Edit3->setText(request.endText);
     out << "statement window build (BitBtn1, progress bar, grid): "
-        << timed([&] { form.BitBtn1->click(); }) << "\n";
+        << bench::timeRuns(Runs, [&] { form.BitBtn1->click(); }).summary() << "\n";
     out << "rows shown: " << DemoDM->qcwhzbd->recordCount() << "\n";
     return 0;
 }

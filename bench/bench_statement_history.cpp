@@ -2,6 +2,7 @@
 // put into the print tables, through the statement window's buttons: the
 // save with its progress bar, the print of the built statement and the print
 // of the saved one. The report's layout and PDF output are timed apart.
+#include "BenchTiming.h"
 #include "accounts/StatementHistory.h"
 #include "accounts/StatementPrint.h"
 #include "accounts/cwskgl.h"
@@ -22,9 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -82,33 +81,19 @@ void storeBuiltStatement()
     });
 }
 
-QString seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
-
-struct Timings {
-    std::vector<double> values;
-    void add(double s) { values.push_back(s); }
-    QString text()
-    {
-        std::sort(values.begin(), values.end());
-        return QStringLiteral("median ") + seconds(values[values.size() / 2]) + QStringLiteral(" (best ") +
-               seconds(values.front()) + QStringLiteral(", worst ") + seconds(values.back()) + QStringLiteral(")");
-    }
-};
-
 double timed(const std::function<void()> &step)
 {
     QElapsedTimer timer;
     timer.start();
     step();
-    return double(timer.nsecsElapsed()) / 1e9;
+    return bench::secondsOf(timer);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
@@ -132,7 +117,7 @@ int main(int argc, char **argv)
     form.Edit6->setText(DateFormats::formatDate(Start));
     form.Edit7->setText(DateFormats::formatDate(End));
 
-    Timings save, fillBuilt, fillSaved, layout, pdf, printBuilt, printSaved;
+    bench::Timings save, fillBuilt, fillSaved, layout, pdf, printBuilt, printSaved;
     for (int run = 0; run < Runs; ++run) {
         prompts.answerYes();
         save.add(timed([&] { form.BitBtn3->click(); }));
@@ -173,13 +158,13 @@ int main(int argc, char **argv)
     out << "statement lines: " << Lines << "; saved lines: " << count.value(0).toInt()
         << ", tb_mxb rows: " << count.value(1).toInt() << ", tb_khb rows: " << count.value(2).toInt()
         << ", pages: " << form.RMsdg->prepared()->pageCount() << "\n";
-    out << "save to history (保存对账数据, progress bar at every line): " << save.text() << "\n";
-    out << "fill the print tables, built statement (page key + tb_khb/tb_mxb): " << fillBuilt.text() << "\n";
-    out << "fill the print tables, saved statement (page key + lines + tb_khb/tb_mxb): " << fillSaved.text() << "\n";
-    out << "report layout of the statement (prepare): " << layout.text() << "\n";
-    out << "preview to PDF of the prepared report: " << pdf.text() << "\n";
-    out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.text() << "\n";
-    out << "打印 of a saved statement, whole (fill, layout, preview to PDF): " << printSaved.text() << "\n";
+    out << "save to history (保存对账数据, progress bar at every line): " << save.summary() << "\n";
+    out << "fill the print tables, built statement (page key + tb_khb/tb_mxb): " << fillBuilt.summary() << "\n";
+    out << "fill the print tables, saved statement (page key + lines + tb_khb/tb_mxb): " << fillSaved.summary() << "\n";
+    out << "report layout of the statement (prepare): " << layout.summary() << "\n";
+    out << "preview to PDF of the prepared report: " << pdf.summary() << "\n";
+    out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.summary() << "\n";
+    out << "打印 of a saved statement, whole (fill, layout, preview to PDF): " << printSaved.summary() << "\n";
     out.flush();
     GlobalSettings = nullptr;
     return 0;

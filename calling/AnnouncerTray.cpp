@@ -8,7 +8,8 @@
 #include <QSystemTrayIcon>
 
 AnnouncerTray::AnnouncerTray(TFormmain &window)
-    : QObject(&window), m_window(window), m_quitOnLastWindowClosed(QApplication::quitOnLastWindowClosed())
+    : QObject(&window), m_window(window), m_quitOnLastWindowClosed(QApplication::quitOnLastWindowClosed()),
+      m_notificationAreaAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
     if (window.TNIcon1) {
         connect(window.TNIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -49,8 +50,12 @@ void AnnouncerTray::showIfHidden()
 
 void AnnouncerTray::hideIfShown()
 {
-    if (!m_window.isHidden())
+    if (m_window.isHidden())
+        return;
+    if (m_notificationAreaAvailable())
         m_window.hide();
+    else
+        m_window.showMinimized();
 }
 
 void AnnouncerTray::closeAndEnd()

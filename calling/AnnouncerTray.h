@@ -1,16 +1,22 @@
 #pragma once
 #include <QObject>
+#include <functional>
 
 class TFormmain;
 
 // The announcer's notification-area icon TNIcon1 with its menu pm1, and the
 // window's hide, show and exit buttons. Hidden, the window has no task-bar
-// entry and the loop goes on; only the icon brings it back.
+// entry and the loop goes on; only the icon brings it back. Where the desktop
+// has no notification area there is no icon to bring it back, so hiding
+// minimizes the window to the task bar instead.
 class AnnouncerTray : public QObject {
     Q_OBJECT
 public:
     explicit AnnouncerTray(TFormmain &window);
     ~AnnouncerTray() override;
+
+    // Asked at each hide; by default whether the desktop has a notification area.
+    void setNotificationAreaCheck(std::function<bool()> check) { m_notificationAreaAvailable = std::move(check); }
 
     void TNIcon1Click();
     void TNIcon1DblClick();
@@ -32,4 +38,5 @@ private:
 
     TFormmain &m_window;
     bool m_quitOnLastWindowClosed;
+    std::function<bool()> m_notificationAreaAvailable;
 };

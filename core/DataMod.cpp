@@ -112,11 +112,14 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qmax = add("qmax");
     qkh = add("qkh");
     qdd = add("qdd");
+    qsumje = add("qsumje");
+    qz = add("qz");
+    qkqr = add("qkqr");
+    qsave2 = add("qsave2");
     qcxbd = add("qcxbd");
     qzbd = add("qzbd");
     qkhdz = add("qkhdz");
     qdddz = add("qdddz");
-    qz = add("qz");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -59,12 +59,13 @@ public:
     Query *qhh, *qmax;
     // Report datasets over the print tables tb_khb and tb_mxb.
     Query *qkh, *qdd;
+    // Filling the print tables: the scratch slip's totals, page keys, a
+    // stored slip's lines, the picture of the first header row.
+    Query *qsumje, *qz, *qkqr, *qsave2;
     // Statement history and statement printing: the scratch summary read by
     // the save, the page keys of a statement, the report datasets of the
     // statement print over the same print tables.
     Query *qcxbd, *qzbd, *qkhdz, *qdddz;
-    // Page keys of stored lines.
-    Query *qz;
 
 signals:
     // The connection was opened again by Reconnect; every list is closed.

@@ -12,6 +12,7 @@
 DateButton::DateButton(QLineEdit *edit, QAbstractButton *button, AfterPick afterPick, Visibility visibility)
     : QObject(button), m_edit(edit), m_button(button), m_afterPick(std::move(afterPick))
 {
+    keepPlaceWhileHidden(button);
     if (visibility == Visibility::FollowsFocus)
         new FocusShownButton(edit, button);
     connect(button, &QAbstractButton::clicked, this, [this] { runGuarded([this] { pick(); }); });

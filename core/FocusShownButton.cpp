@@ -6,9 +6,17 @@
 #include <QFocusEvent>
 #include <QWidget>
 
+void keepPlaceWhileHidden(QWidget *button)
+{
+    QSizePolicy keepsPlace = button->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(keepsPlace);
+}
+
 FocusShownButton::FocusShownButton(QWidget *edit, QAbstractButton *button)
     : QObject(button), m_edit(edit), m_button(button)
 {
+    keepPlaceWhileHidden(button);
     edit->installEventFilter(this);
     button->installEventFilter(this);
 }

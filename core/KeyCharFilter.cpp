@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 KeyCharFilter::KeyCharFilter(std::function<bool(QChar)> accepts, OnDrop onDrop, QWidget *edit)
@@ -12,13 +13,51 @@ KeyCharFilter::KeyCharFilter(std::function<bool(QChar)> accepts, OnDrop onDrop, 
 }
 
 namespace {
-// Focus moves and default or cancel buttons keep working.
-bool isDialogKey(int key)
+
+bool isEditingOrMovingKey(int key)
 {
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
-           key == Qt::Key_Escape;
+    switch (key) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
 }
+
+bool isEditShortcut(const QKeyEvent &event)
+{
+    for (QKeySequence::StandardKey shortcut : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                               QKeySequence::Paste, QKeySequence::Undo})
+        if (event.matches(shortcut))
+            return true;
+    return false;
+}
+
 } // namespace
+
+QString KeyCharFilter::typedCharacters(const QKeyEvent &event)
+{
+    if (isEditingOrMovingKey(event.key()) || isEditShortcut(event))
+        return {};
+    // X11 gives Delete the text "\x7f" and Ctrl+letter control codes: none of them types anything.
+    QString typed;
+    for (QChar c : event.text())
+        if (c.isPrint())
+            typed += c;
+    return typed;
+}
 
 bool KeyCharFilter::acceptsAll(const QString &text) const
 {
@@ -28,8 +67,8 @@ bool KeyCharFilter::acceptsAll(const QString &text) const
 bool KeyCharFilter::eventFilter(QObject *watched, QEvent *event)
 {
     QString typed;
-    if (event->type() == QEvent::KeyPress && !isDialogKey(static_cast<QKeyEvent *>(event)->key()))
-        typed = static_cast<QKeyEvent *>(event)->text();
+    if (event->type() == QEvent::KeyPress)
+        typed = typedCharacters(*static_cast<QKeyEvent *>(event));
     else if (event->type() == QEvent::InputMethod)
         typed = static_cast<QInputMethodEvent *>(event)->commitString();
     if (!typed.isEmpty() && !acceptsAll(typed)) {

@@ -2,17 +2,23 @@
 #include <QObject>
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // Drops the typed characters an edit does not accept, like a key-press
-// handler that sets the key to #0. Keys without a character (arrows,
-// Delete) and the dialog keys (Tab, Enter, Escape) always pass.
+// handler that sets the key to #0. Only printable characters are judged:
+// keys that edit or move (Delete, Backspace, arrows, Home, End, Tab), the
+// dialog keys (Enter, Escape) and the shortcuts for select all, copy, cut,
+// paste and undo always pass, whatever text the window system gives them.
 class KeyCharFilter : public QObject {
     Q_OBJECT
 public:
     enum class OnDrop { Silent, Beep };
 
     KeyCharFilter(std::function<bool(QChar)> accepts, OnDrop onDrop, QWidget *edit);
+
+    // The characters of the key press that a filter judges; empty for keys that always pass.
+    static QString typedCharacters(const QKeyEvent &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -165,9 +165,15 @@ void KqrGrid::moveCurrentRow(int delta)
     q->setRecNo(row);
 }
 
+bool KqrGrid::isVerticalWheel(const QWheelEvent &event)
+{
+    const QPoint delta = event.angleDelta();
+    return delta.y() != 0 && std::abs(delta.y()) >= std::abs(delta.x());
+}
+
 void KqrGrid::wheelEvent(QWheelEvent *event)
 {
-    if (!m_wheelMovesRow) {
+    if (!m_wheelMovesRow || !isVerticalWheel(*event)) {
         QTableView::wheelEvent(event);
         return;
     }

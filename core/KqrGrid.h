@@ -67,6 +67,9 @@ public:
     // One wheel notch moves the current row by one instead of scrolling.
     void setWheelMovesRow(bool on) { m_wheelMovesRow = on; }
     bool wheelMovesRow() const { return m_wheelMovesRow; }
+    // A wheel turned up or down; sideways and zero-distance events (a
+    // touchpad's sideways scroll) move no row.
+    static bool isVerticalWheel(const QWheelEvent &event);
     // Moves the current row by delta rows (the wheel does this), within the rows.
     void moveCurrentRow(int delta);
 

@@ -1,5 +1,6 @@
 #include "core/MainWindow.h"
 
+#include "core/AnnouncerInstance.h"
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/ListStatements.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
@@ -238,7 +238,7 @@ bool TFormmain::connectOrEnd()
         return true;
     }
     showMessage(QStringLiteral("data error"));
-    endProgram();
+    endProgram(1);
     return false;
 }
 
@@ -256,12 +256,13 @@ void TFormmain::bindGrids()
             grid->setQuery(query);
 }
 
-void TFormmain::endProgram()
+void TFormmain::endProgram(int exitStatus)
 {
     m_programEnded = true;
+    m_exitStatus = exitStatus;
     if (tyy)
         tyy->stop();
-    QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(0, this, [exitStatus] { QCoreApplication::exit(exitStatus); });
 }
 
 void TFormmain::FormShow()
@@ -383,6 +384,14 @@ void TFormmain::openSlipLines()
     q->open();
 }
 
+void TFormmain::showVoiceName(const QString &voiceName)
+{
+    const QSignalBlocker block(ComboBox9);
+    // The list opens on the voice's row: the first of that description, in any letter case.
+    ComboBox9->setCurrentIndex(ComboBox9->findText(voiceName, Qt::MatchFixedString));
+    ComboBox9->setEditText(voiceName);
+}
+
 void TFormmain::selectComboItem(QComboBox *box, const QString &text)
 {
     const QSignalBlocker block(box);
@@ -400,10 +409,8 @@ void TFormmain::loadSettingsIntoControls(bool withVoiceBoxes)
     if (settings.PrintPicture.isEmpty())
         settings.PrintPicture = ProgramFolder::path() + QStringLiteral("logo.bmp");
     Edit28->setText(settings.PrintPicture);
-    if (withVoiceBoxes) {
-        const QSignalBlocker block(ComboBox9);
-        ComboBox9->setEditText(settings.VoiceName);
-    }
+    if (withVoiceBoxes)
+        showVoiceName(settings.VoiceName);
     Edit41->setText(settings.CallSuffix);
     if (withVoiceBoxes)
         selectComboItem(cbqz, settings.DoorbellBeforeCall);
@@ -416,10 +423,7 @@ void TFormmain::pg1Change()
         BitBtn61->click();
     } else if (page == TabSheet8) {
         TGlobal &settings = *GlobalSettings;
-        {
-            const QSignalBlocker block(ComboBox9);
-            ComboBox9->setEditText(settings.VoiceName);
-        }
+        showVoiceName(settings.VoiceName);
         if (settings.VoiceRate.isEmpty())
             settings.VoiceRate = QStringLiteral("-2");
         spnedt_Width->setValue(settings.VoiceRate.toInt());
@@ -470,29 +474,31 @@ void TFormmain::FormClose()
 
 void TFormmain::listenForRunningNotice()
 {
-    // One listener per program folder; a second announcer there cannot take the name.
     m_noticeServer = new QLocalServer(this);
     m_noticeServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_noticeServer->listen(runningNoticeServerName()))
-        return;
+    const QString name = AnnouncerInstance::serverName();
+    if (!m_noticeServer->listen(name)) {
+        // What is left under the name is an announcer's that ended without
+        // closing it: the folder's lock lets one announcer run at a time.
+        QLocalServer::removeServer(name);
+        if (!m_noticeServer->listen(name))
+            return;
+    }
     connect(m_noticeServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_noticeServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                const qint64 expected = qint64(qstrlen(AnnouncerInstance::RunningMessage));
+                if (socket->bytesAvailable() < expected)
+                    return;
                 const QByteArray message = socket->readAll().trimmed();
-                if (message == "0x1401")
-                    showAlreadyRunningNotice();
+                // The sender waits for the hang-up, not for someone to close the notice.
                 socket->disconnectFromServer();
+                if (message == AnnouncerInstance::RunningMessage)
+                    QTimer::singleShot(0, this, [this] { runGuarded([this] { showAlreadyRunningNotice(); }); });
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-}
-
-QString TFormmain::runningNoticeServerName()
-{
-    const QByteArray folderKey =
-        QCryptographicHash::hash(ProgramFolder::path().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("kqr-announcer-") + QString::fromLatin1(folderKey);
 }
 
 void TFormmain::showAlreadyRunningNotice()

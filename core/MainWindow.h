@@ -49,6 +49,8 @@ public:
     void showPage(QWidget *page);
     // True once a step ended the program (for example on "data error").
     bool programEnded() const { return m_programEnded; }
+    // The program's exit status that step gave: 0 when nothing went wrong.
+    int exitStatus() const { return m_exitStatus; }
 
     // Steps, public so that tests and the desk can run them.
     virtual void FormCreate();
@@ -71,15 +73,17 @@ public:
     bool connectOrEnd();
     // Shows the data module's lists in their grids.
     void bindGrids();
-    // Ends the program: the window closes and the event loop returns.
-    void endProgram();
+    // Ends the program with that exit status: the window closes and the event loop returns.
+    void endProgram(int exitStatus);
 
-    // Notice for message 0x1401, sent as the text "0x1401" to the local
-    // server of that name by any process.
+    // Notice for message 0x1401, sent as the text "0x1401" to the program
+    // folder's local server (AnnouncerInstance) by any process.
     void showAlreadyRunningNotice();
-    static QString runningNoticeServerName();
     // Fills ComboBox9 with the installed voices; errors leave it empty.
     void fillVoiceList();
+    // Shows the voice in ComboBox9 and makes its row the list's current one;
+    // runs no change handler, so nothing is saved.
+    void showVoiceName(const QString &voiceName);
     // Opens the help folder.
     void SpeedButton2Click();
 
@@ -106,6 +110,7 @@ private:
     bool m_shown = false;
     bool m_pageChangeFromCode = false;
     bool m_programEnded = false;
+    int m_exitStatus = 0;
     bool m_closed = false;
     QLocalServer *m_noticeServer = nullptr;
 };

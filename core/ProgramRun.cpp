@@ -1,8 +1,10 @@
 #include "core/ProgramRun.h"
 
+#include "core/AnnouncerInstance.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "platform/ChineseTexts.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 
@@ -14,10 +16,24 @@ int runProgram(int &argc, char **argv, const ProgramParts &parts)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useChineseTexts();
+
+    AnnouncerInstance instance;
+    if (parts.onePerFolder && !instance.claimFolder()) {
+        if (AnnouncerInstance::notifyRunning())
+            return 0;
+        qWarning("Another announcer runs on this program folder but did not answer; this one ends.");
+        return 1;
+    }
+    return runMainWindow(parts);
+}
+
+int runMainWindow(const ProgramParts &parts)
+{
     QApplication::setQuitOnLastWindowClosed(true);
 
     GlobalSettings = new TGlobal;
-    QApplication::setApplicationDisplayName(parts.applicationTitle);
+    setApplicationTitle(parts.applicationTitle);
 
     int result = 0;
     {
@@ -26,7 +42,7 @@ int runProgram(int &argc, char **argv, const ProgramParts &parts)
         if (parts.installHandlers)
             parts.installHandlers(*window);
         window->show();
-        result = window->programEnded() ? 1 : app.exec();
+        result = window->programEnded() ? window->exitStatus() : QApplication::exec();
     }
 
     try {

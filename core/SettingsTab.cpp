@@ -15,8 +15,6 @@
 // become the values the controls stand for.
 namespace SettingsTab {
 
-namespace {
-
 void showPrintPicture(TFormmain &w, const QString &file)
 {
     w.Edit28->setText(file);
@@ -29,6 +27,8 @@ void showPrintPicture(TFormmain &w, const QString &file)
     w.Image1->setScaledContents(true);
     w.Image1->setPixmap(QPixmap::fromImage(picture));
 }
+
+namespace {
 
 QRadioButton *paperRadio(TFormmain &w, const QString &paperType)
 {

@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/DatabaseFiles.h"
 #include "core/Global.h"
+#include "core/KqrGrid.h"
 #include "core/temp.h"
 #include "platform/Clock.h"
 
@@ -21,7 +22,8 @@ DeskMainWindow::~DeskMainWindow() { qApp->removeEventFilter(this); }
 void DeskMainWindow::FormShow()
 {
     if (!m_login || !m_login() || !LoggedIn) {
-        endProgram();
+        // Nobody logging in is no error.
+        endProgram(0);
         return;
     }
     Memo2->clear();
@@ -78,6 +80,8 @@ bool DeskMainWindow::eventFilter(QObject *watched, QEvent *event)
 bool DeskMainWindow::ApplicationEvents1Message(QEvent *event)
 {
     auto *wheel = static_cast<QWheelEvent *>(event);
+    if (!KqrGrid::isVerticalWheel(*wheel))
+        return false;
     for (KqrGrid *grid : wheelGrids()) {
         if (!grid->hasFocus())
             continue;

@@ -43,7 +43,8 @@ void runGuarded(const std::function<void()> &handler)
                 waitingCaller->error = std::current_exception();
             return;
         }
-        showError(errorText(error));
+        if (!dynamic_cast<const SilentAbort *>(&error))
+            showError(errorText(error));
     }
 }
 

@@ -13,8 +13,17 @@ private:
     QString m_text;
 };
 
+// Ends the user's action here without any message: a handler that finds
+// nothing to work on throws it, and every handler that started it (through
+// runPassingErrorsOn) stops with it, silently.
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "silent abort"; }
+};
+
 // Runs one user-interface handler. An error that escapes it is shown in the
-// standard error box and ends the handler, never the program.
+// standard error box and ends the handler, never the program; a SilentAbort
+// ends it without a message.
 void runGuarded(const std::function<void()> &handler);
 
 // Runs trigger, which starts other handlers (a click, a triggered action).

@@ -1,13 +1,42 @@
 #include "platform/Prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
+
+QString qtFileFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    // Qt reads the patterns from the parentheses that end a description.
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\([^()]*\\)\\s*$"));
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        const QString patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QRegularExpressionMatch match = trailingPatterns.match(description);
+        if (match.hasMatch())
+            description.truncate(match.capturedStart());
+        else
+            description += QLatin1Char(' ');
+        filters << description + QLatin1Char('(') + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 
 namespace {
 
 QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+void labelButton(QAbstractButton *button, const QString &text, Qt::Key key)
+{
+    button->setText(text);
+    button->setShortcut(QKeySequence(Qt::ALT | key));
+}
 
 class QtPrompts final : public Prompts {
 public:
@@ -29,6 +58,9 @@ public:
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                         dialogParent());
         box.setDefaultButton(QMessageBox::No);
+        // "是" and "否" alone; the keys Y and N still answer.
+        labelButton(box.button(QMessageBox::Yes), QStringLiteral("是"), Qt::Key_Y);
+        labelButton(box.button(QMessageBox::No), QStringLiteral("否"), Qt::Key_N);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -45,12 +77,13 @@ public:
 
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
+        return QFileDialog::getOpenFileName(dialogParent(), caption, folder, qtFileFilter(filter));
     }
 
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter);
+        return QFileDialog::getSaveFileName(dialogParent(), caption, folder, qtFileFilter(filter), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
 
     QString existingFolder(const QString &caption, const QString &folder) override
@@ -61,6 +94,7 @@ public:
 
 QtPrompts qtPrompts;
 Prompts *current = &qtPrompts;
+QString title;
 
 } // namespace
 
@@ -68,12 +102,10 @@ Prompts &prompts() { return *current; }
 
 void setPrompts(Prompts *replacement) { current = replacement ? replacement : &qtPrompts; }
 
-void showMessage(const QString &text)
-{
-    prompts().message(QApplication::applicationDisplayName(), text, Prompts::Icon::None);
-}
+void setApplicationTitle(const QString &newTitle) { title = newTitle; }
 
-void showError(const QString &text)
-{
-    prompts().message(QApplication::applicationDisplayName(), text, Prompts::Icon::Critical);
-}
+QString applicationTitle() { return title.isEmpty() ? QCoreApplication::applicationName() : title; }
+
+void showMessage(const QString &text) { prompts().message(applicationTitle(), text, Prompts::Icon::None); }
+
+void showError(const QString &text) { prompts().message(applicationTitle(), text, Prompts::Icon::Critical); }

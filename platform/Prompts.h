@@ -15,16 +15,30 @@ public:
     // Empty optional when the user cancels.
     virtual std::optional<QString> inputText(const QString &caption, const QString &label,
                                              const QString &initial) = 0;
-    // Empty text when the user cancels.
+    // Empty text when the user cancels. The save dialog asks nothing about an
+    // existing file: the caller replaces it.
+    // A filter is in Qt's form or in pairs "description|patterns|…" with the
+    // patterns separated by ";".
     virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString existingFolder(const QString &caption, const QString &folder) = 0;
 };
 
+// A file filter of pairs "description|patterns|…" (patterns separated by ";")
+// in Qt's form, each description ending with its patterns in parentheses;
+// a filter without "|" is Qt's form already and comes back as it is.
+QString qtFileFilter(const QString &filter);
+
 // The prompts in force; the Qt dialogs unless a test installed others.
 Prompts &prompts();
 // Installs replacement prompts (not owned); nullptr restores the Qt dialogs.
 void setPrompts(Prompts *replacement);
+
+// The title message boxes are captioned with ("语音播报软件" in the announcer).
+// It is not the application's display name, which the window system would
+// append to every window title.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
 
 // A plain notice captioned with the application's title.
 void showMessage(const QString &text);

@@ -3,19 +3,23 @@
 #include "core/MainWindow.h"
 #include "sales/CustomersAndGoods.h"
 #include "sales/SalesAnalysis.h"
+#include "sales/PrintPictureSetting.h"
 #include "sales/ShortLists.h"
 #include "sales/SlipDetailQuery.h"
 #include "sales/SlipEntry.h"
 #include "sales/SlipKeeper.h"
+#include "sales/SlipPrintTables.h"
 #include "sales/SlipSummaryQuery.h"
 
 void installSalesHandlers(TFormmain &window)
 {
     new SlipEntry(window);
     new SlipKeeper(window);
+    new SlipPrintTables(window);
     new SlipDetailQuery(window);
     new SlipSummaryQuery(window);
     new SalesAnalysis(window);
     new CustomersAndGoods(window);
     new ShortLists(window);
+    new PrintPictureSetting(window);
 }

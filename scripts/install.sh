@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lays out a program folder from the build: both programs, the door bell,
-# the import templates, the report templates and the help folder. A database
-# file is made only when none is there yet, and existing settings files and
-# report templates are kept.
+# the slip picture logo.bmp, the import templates, the report templates and
+# the help folder. A database file is made only when none is there yet, and
+# existing settings files, report templates and logo.bmp are kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:?usage: install.sh PROGRAM_FOLDER}"
@@ -17,6 +17,8 @@ for d in 导入模板 帮助说明; do
     cp -rf "$bin/$d/." "$folder/$d/"
   fi
 done
+# A slip picture put there by the user is kept.
+[ -e "$folder/logo.bmp" ] || cp "$bin/logo.bmp" "$folder/logo.bmp"
 # Report templates changed with the designer are kept.
 if [ -d "$bin/report" ]; then
   mkdir -p "$folder/report"

@@ -5,14 +5,14 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-translations-l10n
   libespeak-ng-dev espeak-ng-data espeak-ng
   libpcaudio-dev libpulse-dev libsndfile1-dev
   libicu-dev libfreexl-dev libsodium-dev libkainjow-mustache-dev
   libsqlite3-dev sqlite3
   pulseaudio pulseaudio-utils
   python3 python3-xlrd python3-xlwt
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth x11-utils fonts-wqy-microhei
   poppler-utils  # the tests read printed PDF files back
 )
 

@@ -31,6 +31,7 @@ struct Announcer {
     {
         loop = new AnnouncerLoop(f.window());
         tray = new AnnouncerTray(f.window());
+        tray->setNotificationAreaCheck([] { return true; });
     }
     TFormmain &window() { return f.window(); }
 
@@ -122,15 +123,26 @@ private:
     bool m_held = false;
 };
 
-// Runs the event loop as the program does until it is told to end; 99 when
-// nothing ended it within the time.
-int runEventLoop(int milliseconds)
+constexpr int GaveUp = 99;
+
+// Runs the event loop as the program does until it is told to end; GaveUp
+// when nothing ended it within the time (only a failing test waits that long).
+int runEventLoop()
 {
     QTimer giveUp;
     giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    giveUp.start(milliseconds);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(GaveUp); });
+    giveUp.start(30000);
     return QApplication::exec();
+}
+
+// Ends the event loop with that code after everything already posted, such
+// as a quit that closing a window set off, has been handled.
+void exitAfterPostedEvents(int code)
+{
+    QMetaObject::invokeMethod(
+        qApp, [code] { QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -169,9 +181,9 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         a.window().tyy->start();
-        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 1, 20000);
         a.queue(3, QStringLiteral("请三号取药"));
-        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 3, 20000);
         QVERIFY2(elapsed.elapsed() >= 850, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(a.states(), QStringLiteral("1:Y 2:Y 3:Y"));
         QVERIFY(a.window().tyy->isActive());
@@ -466,7 +478,7 @@ private slots:
                 w.close();
             }
         });
-        QCOMPARE(runEventLoop(2000), 0);
+        QCOMPARE(runEventLoop(), 0);
         QVERIFY(w.isHidden());
         QVERIFY(!w.TNIcon1->isVisible());
         QVERIFY(!w.tyy->isActive());
@@ -482,17 +494,54 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         setPrompts(nullptr); // real message boxes
+        constexpr int StillRunning = 42;
+        bool boxClosed = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            closer.stop();
+            box->close();
+            boxClosed = true;
+            exitAfterPostedEvents(StillRunning);
+        });
         QTimer::singleShot(0, &w, [&] {
             w.BitBtn78->click();
-            QTimer::singleShot(100, [] {
-                if (QWidget *box = QApplication::activeModalWidget())
-                    box->close();
-            });
+            QVERIFY(w.isHidden());
+            closer.start();
             showError(QStringLiteral("marking refused"));
         });
-        const int result = runEventLoop(1000);
+        const int result = runEventLoop();
         setPrompts(&a.f.prompts);
-        QCOMPARE(result, 99);
+        QVERIFY(boxClosed);
+        QCOMPARE(result, StillRunning);
+    }
+
+    // Without a notification area no icon could bring a hidden window back:
+    // hiding leaves it minimized on the task bar, and the loop goes on.
+    void hideWithoutNotificationAreaMinimizes_data()
+    {
+        QTest::addColumn<QString>("hide");
+        QTest::newRow("隐藏到电脑右下角") << "BitBtn78";
+        QTest::newRow("menu 隐藏") << "X1";
+    }
+    void hideWithoutNotificationAreaMinimizes()
+    {
+        QFETCH(QString, hide);
+        Announcer a;
+        a.tray->setNotificationAreaCheck([] { return false; });
+        TFormmain &w = a.window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        hide == "X1" ? w.X1->trigger() : w.BitBtn78->click();
+        QVERIFY(!w.isHidden());
+        QVERIFY(w.isMinimized());
+        a.queue(1, QStringLiteral("请一号取药"));
+        a.loop->tyyTimer();
+        QCOMPARE(a.f.speech.texts(), QStringList{"请一号取药"});
+        w.tyy->stop();
     }
 
     // The real speech engine and sound player into the sound system's sink.

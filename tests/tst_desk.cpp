@@ -1,5 +1,8 @@
+#include "calling/CallingHandlers.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/ProgramRun.h"
+#include "desk/DeskHandlers.h"
 #include "desk/DeskMainWindow.h"
 #include "platform/Clock.h"
 #include "support/ScriptedPrompts.h"
@@ -56,10 +59,10 @@ QString nameInCopy(const QString &path)
     return name;
 }
 
-void wheel(QWidget *target, int delta)
+void wheel(QWidget *target, int delta, int sideways = 0)
 {
-    QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(sideways, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -77,6 +80,39 @@ private slots:
         desk.window->FormShow();
         QVERIFY(desk.window->programEnded());
         QVERIFY(!DemoDM->qwcx->isOpen());
+    }
+
+    // What the program entry returns to the shell.
+    void exitStatusOfAnEndedStart_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("withDatabase");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("desk: login left") << "Quendel" << true << 0 << QStringList{};
+        QTest::newRow("announcer: no database") << "Vocamo" << false << 1 << QStringList{"data error"};
+    }
+
+    void exitStatusOfAnEndedStart()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, withDatabase);
+        QFETCH(int, status);
+        QFETCH(QStringList, messages);
+        TempProgramFolder folder(program);
+        if (withDatabase)
+            createTestDatabase(folder.file(QStringLiteral("kqrDemo.mdb")));
+        ScriptedPrompts prompts;
+        ProgramParts parts;
+        if (program == "Quendel") {
+            parts.createMainWindow = [] { return new DeskMainWindow([] { return false; }); };
+            parts.installHandlers = installDeskHandlers;
+        } else {
+            parts.createMainWindow = [] { return new TFormmain(ProgramKind::Announcer); };
+            parts.installHandlers = installAnnouncerHandlers;
+        }
+        QCOMPARE(runMainWindow(parts), status);
+        QCOMPARE(prompts.messages(), messages);
     }
 
     void showStepFillsRightsAndOpensTheCallingPage()
@@ -162,6 +198,14 @@ private slots:
         QCOMPARE(DemoDM->qwcx->recNo(), 4); // stays on the last row
         wheel(w.DBGrid13->viewport(), 120);
         QCOMPARE(DemoDM->qwcx->recNo(), 3);
+
+        // A touchpad's sideways scroll and a zero-distance event pass unchanged.
+        wheel(w.DBGrid13->viewport(), 0, -120);
+        wheel(w.DBGrid13->viewport(), 0, 120);
+        wheel(w.DBGrid13->viewport(), 0);
+        wheel(w.DBGrid13->viewport(), 10, -120);
+        QCOMPARE(DemoDM->qwcx->recNo(), 3);
+        QVERIFY(w.DBGrid13->hasFocus());
 
         // With the focus in an edit the wheel does nothing special.
         w.Edit50->setFocus();

@@ -50,7 +50,9 @@ private slots:
         desk.addWaiting("李四", Morning.addSecs(60));
         desk.reloadWaitingList();
         desk.window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&desk.window()));
+        // F2 is a window shortcut: it works only in the active window.
+        desk.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window()));
         QTest::keyClick(desk.window().Edit50, Qt::Key_F2);
         QCOMPARE(desk.queued(), QStringList{"请张三拿药|N|2026-12-13"});
         QCOMPARE(desk.loggedNames(), QStringList{"张三"});

@@ -16,12 +16,19 @@
 #include "core/xgxmz.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
+#include "platform/ChineseTexts.h"
 #include "platform/Errors.h"
+#include "platform/Prompts.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +45,9 @@ Q_DECLARE_METATYPE(LookupOutcome)
 
 namespace {
 
-// Answers the next modal dialog from inside its event loop. A dialog the
-// answer leaves open is rejected, so a wrong answer fails instead of hanging.
+// Answers the next modal dialog from inside its event loop, once the dialog
+// is the active window (its focus is settled only then). A dialog the answer
+// leaves open is rejected, so a wrong answer fails instead of hanging.
 class ModalAnswer {
 public:
     explicit ModalAnswer(std::function<void(QDialog &)> answer) : m_answer(std::move(answer))
@@ -54,7 +62,10 @@ public:
                 return;
             m_timer.stop();
             ++m_shown;
-            m_answer(*dialog);
+            if (!QTest::qWaitForWindowActive(dialog))
+                QTest::qFail("the dialog never became the active window", __FILE__, __LINE__);
+            else
+                m_answer(*dialog);
             if (dialog->isVisible())
                 dialog->reject();
         });
@@ -132,6 +143,28 @@ T *child(QWidget &dialog, const char *name)
         qWarning("no control %s", name);
     return widget;
 }
+
+// Qt's texts in Chinese, as the programs start, and Qt's own dialogs behind
+// the prompts, while the object lives.
+class ChineseQtDialogs {
+public:
+    ChineseQtDialogs() : m_translation(useChineseTexts()) { setPrompts(nullptr); }
+    ~ChineseQtDialogs()
+    {
+        if (m_translation) {
+            QCoreApplication::removeTranslator(m_translation);
+            delete m_translation;
+        }
+        QLocale::setDefault(QLocale::system());
+    }
+    bool translated() const { return m_translation != nullptr; }
+
+private:
+    QTranslator *m_translation;
+};
+
+// The visible text of a button, without its shortcut marker.
+QString shownText(const QAbstractButton *button) { return QString(button->text()).remove(QLatin1Char('&')); }
 
 struct DateEditWindow {
     DateEditWindow()
@@ -228,9 +261,9 @@ private slots:
                 QWidget *focus = QApplication::focusWidget();
                 return focus && picker.Calendar->isAncestorOf(focus);
             });
-            QWidget *focus = QApplication::focusWidget();
             if (!calendarHadFocus)
                 return;
+            QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus, Qt::Key_Right); // the highlighted day moves to 16 March
             if (answer == "enter")
                 QTest::keyClick(focus, Qt::Key_Return);
@@ -274,8 +307,12 @@ private slots:
         new DateButton(w.first, w.button);
         QVERIFY(w.start());
         QVERIFY(w.button->isVisible());
+        const QRect secondPlace = w.second->geometry();
         w.second->setFocus(Qt::TabFocusReason);
         QVERIFY(!w.button->isVisible());
+        // Hidden, the button keeps its place: nothing beside it moves.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(w.second->geometry(), secondPlace);
 
         // Moving from the edit to its button keeps the button.
         w.first->setFocus(Qt::TabFocusReason);
@@ -526,12 +563,14 @@ private slots:
         const std::unique_ptr<LookupDialog> dialog = createLookupDialog(kind, nullptr);
         dialog->show();
         KqrGrid *grid = child<KqrGrid>(*dialog, "DBGrid1");
-        const auto notch = [grid](int delta) {
+        const auto notch = [grid](int delta, int sideways = 0) {
             const QPointF at = grid->viewport()->rect().center();
-            QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(sideways, delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(grid->viewport(), &wheel);
         };
+        notch(0, -QWheelEvent::DefaultDeltasPerStep); // sideways: no row moves
+        QCOMPARE(dialog->query()->recNo(), 0);
         notch(-QWheelEvent::DefaultDeltasPerStep);
         QCOMPARE(dialog->query()->recNo(), rowAfterNotchDown);
         QCOMPARE(grid->currentIndex().row(), rowAfterNotchDown);
@@ -566,6 +605,110 @@ private slots:
         QCOMPARE(dialog.Edit27->text(), QString("12.5-"));
         QTest::keyClicks(dialog.Edit24, "a1");
         QCOMPARE(dialog.Edit24->text(), QString("a1"));
+    }
+
+    void questionButtonsReadChinese_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("key Y") << "Y" << true;
+        QTest::newRow("key N") << "N" << false;
+        QTest::newRow("click 否") << "click No" << false;
+        QTest::newRow("Enter takes the default 否") << "Enter" << false;
+    }
+
+    void questionButtonsReadChinese()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, yes);
+        ChineseQtDialogs chinese;
+        QVERIFY(chinese.translated());
+        QStringList buttons;
+        ModalAnswer modal([&](QDialog &dialog) {
+            auto &box = static_cast<QMessageBox &>(dialog);
+            for (QAbstractButton *button : box.buttons())
+                buttons << shownText(button);
+            if (answer == "click No")
+                box.button(QMessageBox::No)->click();
+            else
+                QTest::keyClick(&box, answer == "Y" ? Qt::Key_Y : answer == "N" ? Qt::Key_N : Qt::Key_Return);
+            // A letter key animates its button's click.
+            QVERIFY(QTest::qWaitFor([&] { return !box.isVisible(); }));
+        });
+        QCOMPARE(prompts().question(QStringLiteral("询问"), QStringLiteral("您确定要清除所有语音记录吗？")), yes);
+        QCOMPARE(modal.shown(), 1);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"否", "是"}));
+    }
+
+    void qtTextsReadChinese()
+    {
+        ChineseQtDialogs chinese;
+        QVERIFY(chinese.translated());
+        QString okText;
+        ModalAnswer okBox([&](QDialog &dialog) {
+            okText = shownText(static_cast<QMessageBox &>(dialog).button(QMessageBox::Ok));
+            dialog.accept();
+        });
+        showMessage(QStringLiteral("数据导出完毕！"));
+        QCOMPARE(okText, QStringLiteral("确定"));
+
+        QString fileDialogTitle;
+        QStringList fileDialogButtons;
+        ModalAnswer fileDialog([&](QDialog &dialog) {
+            fileDialogTitle = dialog.windowTitle();
+            for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+                if (button->isVisible() && !button->text().isEmpty())
+                    fileDialogButtons << shownText(button);
+            dialog.reject();
+        });
+        QVERIFY(prompts().saveFileName(QString(), QDir::tempPath(), QStringLiteral("Excel files (*.xls)")).isEmpty());
+        QCOMPARE(fileDialogTitle, QStringLiteral("另存为"));
+        // Qt's translation adds the shortcut letter: "保存(S)".
+        QVERIFY2(fileDialogButtons.filter(QRegularExpression(QStringLiteral("^保存"))).size() == 1 &&
+                     fileDialogButtons.contains(QStringLiteral("取消")),
+                 qPrintable(fileDialogButtons.join('|')));
+
+        // The picker's calendar names its days in Chinese, Sunday first.
+        TBrDateForm picker;
+        QCOMPARE(picker.Calendar->firstDayOfWeek(), Qt::Sunday);
+        QCOMPARE(picker.Calendar->locale().dayName(Qt::Sunday, QLocale::ShortFormat), QStringLiteral("周日"));
+        // Numbers keep their plain form.
+        QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234.5"));
+    }
+
+    // The export replaces an existing file without a question.
+    void saveDialogAsksNothingAboutAnExistingFile()
+    {
+        ChineseQtDialogs chinese;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("名单.xls"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QStringList asked;
+        QTimer watcher;
+        watcher.setInterval(10);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+            }
+        });
+        ModalAnswer modal([&](QDialog &dialog) {
+            auto &files = static_cast<QFileDialog &>(dialog);
+            // Typed as the user types it into the dialog's file name box.
+            QLineEdit *name = files.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QFileInfo(existing).fileName());
+            watcher.start();
+            dialog.accept(); // QFileDialog::accept, which may ask about an existing file
+            watcher.stop();
+        });
+        QCOMPARE(prompts().saveFileName(QString(), dir.path(), QStringLiteral("Excel files (*.xls)")), existing);
+        QCOMPARE(asked, QStringList());
     }
 
     void captionsAndControls_data()

@@ -1,3 +1,4 @@
+#include "core/AnnouncerInstance.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
@@ -80,7 +81,9 @@ private slots:
         StartedWindow started(ProgramKind::Desk);
         TFormmain &w = *started.window;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The keys are window shortcuts: they work only in the active window.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         const std::pair<Qt::Key, QAction *> keys[] = {{Qt::Key_F2, w.N7}, {Qt::Key_F3, w.N8}, {Qt::Key_F4, w.N9},
                                                       {Qt::Key_F5, w.N2}, {Qt::Key_F6, w.N3}, {Qt::Key_F7, w.N4},
                                                       {Qt::Key_F8, w.N5}};
@@ -89,10 +92,10 @@ private slots:
         for (int p = 0; p < 4; ++p) {
             w.showPage(pages[p]);
             focusTargets[p]->setFocus();
-            QApplication::processEvents();
+            QTRY_COMPARE(QApplication::focusWidget(), focusTargets[p]);
             for (const auto &[key, action] : keys) {
                 QSignalSpy triggered(action, &QAction::triggered);
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key);
+                QTest::keyClick(focusTargets[p], key);
                 QVERIFY2(triggered.count() == 1, qPrintable(action->objectName()));
             }
         }
@@ -276,7 +279,7 @@ private slots:
         ScriptedPrompts prompts;
         StartedWindow started(ProgramKind::Announcer);
         QLocalSocket socket;
-        socket.connectToServer(TFormmain::runningNoticeServerName());
+        socket.connectToServer(AnnouncerInstance::serverName());
         QVERIFY(socket.waitForConnected(2000));
         socket.write("0x1401");
         socket.flush();

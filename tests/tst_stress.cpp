@@ -11,8 +11,11 @@
 namespace {
 
 constexpr int CallsPerDesk = 2000;
-constexpr int WriterTimeoutMs = 180000;
-constexpr int AnnouncerDrainMs = 30000;
+// Deadlines for a hung helper only: on a machine busy with other work the
+// run takes minutes, and only its counts are judged, never its speed.
+constexpr int WriterTimeoutMs = 600000;
+constexpr int AnnouncerDrainMs = 120000;
+constexpr int ReadyTimeoutMs = 120000;
 
 // One helper process and the JSON lines it printed.
 class Helper {
@@ -154,7 +157,7 @@ private slots:
 
         Helper announcer("stress_announcer");
         announcer.start({data.folder(), day});
-        QVERIFY2(announcer.waitFor("ready", 30000), qPrintable(announcer.transcript()));
+        QVERIFY2(announcer.waitFor("ready", ReadyTimeoutMs), qPrintable(announcer.transcript()));
 
         Helper deskA("stress_desk"), deskB("stress_desk");
         deskA.start({data.folder(), "A", QString::number(CallsPerDesk), day});

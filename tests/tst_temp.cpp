@@ -1,9 +1,58 @@
+#include "core/KeyCharFilter.h"
 #include "core/temp.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QtTest>
+
+namespace {
+
+struct Keystroke {
+    Qt::Key key;
+    QString text; // as the X11 window system gives it
+    Qt::KeyboardModifiers modifiers;
+};
+
+// A key by name ("Delete", "Ctrl+V", ...) or a single typed character.
+Keystroke keystroke(const QString &name)
+{
+    static const QHash<QString, Keystroke> named{
+        {"Delete", {Qt::Key_Delete, "\x7f", Qt::NoModifier}},
+        {"Backspace", {Qt::Key_Backspace, "\b", Qt::NoModifier}},
+        {"Left", {Qt::Key_Left, "", Qt::NoModifier}},
+        {"Right", {Qt::Key_Right, "", Qt::NoModifier}},
+        {"Home", {Qt::Key_Home, "", Qt::NoModifier}},
+        {"End", {Qt::Key_End, "", Qt::NoModifier}},
+        {"Shift+Left", {Qt::Key_Left, "", Qt::ShiftModifier}},
+        {"Tab", {Qt::Key_Tab, "\t", Qt::NoModifier}},
+        {"Ctrl+A", {Qt::Key_A, "\x01", Qt::ControlModifier}},
+        {"Ctrl+C", {Qt::Key_C, "\x03", Qt::ControlModifier}},
+        {"Ctrl+X", {Qt::Key_X, "\x18", Qt::ControlModifier}},
+        {"Ctrl+V", {Qt::Key_V, "\x16", Qt::ControlModifier}},
+        {"Ctrl+Z", {Qt::Key_Z, "\x1a", Qt::ControlModifier}},
+    };
+    if (named.contains(name))
+        return named.value(name);
+    const QChar c = name.front();
+    const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                        : c.isLetter() && c.unicode() < 128 ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'))
+                                                            : Qt::Key_unknown;
+    return {key, QString(c), Qt::NoModifier};
+}
+
+void press(QWidget *edit, const QStringList &names)
+{
+    for (const QString &name : names) {
+        const Keystroke k = keystroke(name);
+        QTest::sendKeyEvent(QTest::Press, edit, k.key, k.text, k.modifiers);
+        QTest::sendKeyEvent(QTest::Release, edit, k.key, k.text, k.modifiers);
+    }
+}
+
+} // namespace
 
 class TestTemp : public QObject {
     Q_OBJECT
@@ -116,6 +165,61 @@ private slots:
         filterNumericKeys(&edit);
         QTest::keyClicks(&edit, QStringLiteral("-1a2.5x-."));
         QCOMPARE(edit.text(), QStringLiteral("-12.5-."));
+    }
+
+    // Keys that edit or move reach the edit with the text X11 gives them;
+    // only the characters a key would type are judged.
+    void numericEditKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Delete after Home") << QStringList{"Home", "Delete"} << "2.5";
+        QTest::newRow("Backspace at the end") << QStringList{"Backspace"} << "12.";
+        QTest::newRow("arrows, then Delete") << QStringList{"Home", "Right", "Delete"} << "1.5";
+        QTest::newRow("End, Left, Backspace") << QStringList{"Home", "End", "Left", "Backspace"} << "125";
+        QTest::newRow("select with Shift, type over") << QStringList{"Shift+Left", "Shift+Left", "7"} << "127";
+        QTest::newRow("Ctrl+A, type over") << QStringList{"Ctrl+A", "8"} << "8";
+        QTest::newRow("Ctrl+A, Delete") << QStringList{"Ctrl+A", "Delete"} << "";
+        QTest::newRow("Ctrl+A, Ctrl+C, End, Ctrl+V") << QStringList{"Ctrl+A", "Ctrl+C", "End", "Ctrl+V"}
+                                                      << "12.512.5";
+        QTest::newRow("Ctrl+A, Ctrl+X, Ctrl+V twice") << QStringList{"Ctrl+A", "Ctrl+X", "Ctrl+V", "Ctrl+V"}
+                                                       << "12.512.5";
+        QTest::newRow("type, then Ctrl+Z") << QStringList{"3", "Ctrl+Z"} << "12.5";
+        QTest::newRow("letters, blank and Chinese stay out") << QStringList{"a", "Z", " ", "药", "/"} << "12.5";
+        QTest::newRow("digits, point and minus come in") << QStringList{"Home", "-", "0", "."} << "-0.12.5";
+    }
+
+    void numericEditKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, text);
+        QGuiApplication::clipboard()->clear();
+        QLineEdit edit;
+        filterNumericKeys(&edit);
+        edit.setText("12.5");
+        press(&edit, keys);
+        QCOMPARE(edit.text(), text);
+    }
+
+    void typedCharactersOfAKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        for (const char *passing : {"Delete", "Backspace", "Left", "Home", "End", "Tab", "Ctrl+A", "Ctrl+C",
+                                    "Ctrl+X", "Ctrl+V", "Ctrl+Z"})
+            QTest::newRow(passing) << passing << "";
+        QTest::newRow("letter") << "a" << "a";
+        QTest::newRow("Chinese") << "药" << "药";
+        QTest::newRow("blank") << " " << " ";
+    }
+
+    void typedCharactersOfAKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        const Keystroke k = keystroke(key);
+        const QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers, k.text);
+        QCOMPARE(KeyCharFilter::typedCharacters(event), typed);
     }
 
     void splitText_data()

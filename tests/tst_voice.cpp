@@ -6,6 +6,7 @@
 #include "core/MainWindow.h"
 #include "support/CallingFixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QtTest>
 
@@ -53,6 +54,35 @@ private slots:
         QComboBox box;
         box.addItems(voices);
         QCOMPARE(voiceIndexOf(box, voiceName), index);
+    }
+
+    // The list opens on the chosen voice's row, while the box shows the setting.
+    void voiceBoxOpensOnTheChosenVoice_data()
+    {
+        QTest::addColumn<QString>("voiceName");
+        QTest::addColumn<int>("row");
+        QTest::newRow("second voice") << Cantonese << 1;
+        QTest::newRow("letter case ignored") << QStringLiteral("chinese (CANTONESE)") << 1;
+        QTest::newRow("first voice") << Mandarin << 0;
+        QTest::newRow("not installed") << QStringLiteral("Microsoft Huihui") << -1;
+    }
+    void voiceBoxOpensOnTheChosenVoice()
+    {
+        QFETCH(QString, voiceName);
+        QFETCH(int, row);
+        CallingFixture f;
+        TFormmain &w = f.window();
+        GlobalSettings->VoiceName = voiceName;
+        w.loadSettingsIntoControls(true);
+        QCOMPARE(w.ComboBox9->currentText(), voiceName);
+        QCOMPARE(w.ComboBox9->currentIndex(), row);
+        QCOMPARE(savedSetting(QStringLiteral("stryyk")), QStringLiteral("<missing>"));
+        if (row < 0)
+            return;
+        w.show();
+        w.ComboBox9->showPopup();
+        QCOMPARE(w.ComboBox9->view()->currentIndex().row(), row);
+        w.ComboBox9->hidePopup();
     }
 
     // The sentence goes to VoiceName's voice, not the box's, with the rate

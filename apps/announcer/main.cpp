@@ -8,5 +8,6 @@ int main(int argc, char **argv)
     parts.applicationTitle = TFormmain::AnnouncerTitle;
     parts.createMainWindow = [] { return new TFormmain(ProgramKind::Announcer); };
     parts.installHandlers = installAnnouncerHandlers;
+    parts.onePerFolder = true;
     return runProgram(argc, argv, parts);
 }

@@ -1,22 +1,32 @@
 #include "support/NextModal.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
 
-void pollForModal(const std::function<bool(QDialog *)> &answer, int triesLeft, int delayMs)
+// A busy machine may take long to show a dialog; only a dialog that never
+// comes fails the test.
+constexpr int ShowDeadlineMs = 30000;
+
+void pollForModal(const std::function<bool(QDialog *)> &answer, QDeadlineTimer deadline, int delayMs)
 {
-    QTimer::singleShot(delayMs, [answer, triesLeft] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible() && answer(dialog))
-            return;
-        if (triesLeft <= 0) {
+    QTimer::singleShot(delayMs, [answer, deadline] {
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            // Focus and default buttons are settled once the dialog is active.
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(dialog);
+            if (dialog && answer(dialog))
+                return;
+        }
+        if (deadline.hasExpired()) {
             QTest::qFail("no such modal dialog was shown", __FILE__, __LINE__);
             return;
         }
-        pollForModal(answer, triesLeft - 1, 10);
+        pollForModal(answer, deadline, 10);
     });
 }
 
@@ -24,5 +34,5 @@ void pollForModal(const std::function<bool(QDialog *)> &answer, int triesLeft, i
 
 void answerNextModal(std::function<bool(QDialog *)> answer)
 {
-    pollForModal(answer, 200, 0);
+    pollForModal(answer, QDeadlineTimer(ShowDeadlineMs), 0);
 }

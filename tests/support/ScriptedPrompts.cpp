@@ -36,39 +36,39 @@ QString ScriptedPrompts::nextAnswer(const QString &kind)
 
 void ScriptedPrompts::message(const QString &caption, const QString &text, Icon)
 {
-    m_shown.append({QStringLiteral("message"), caption, text});
+    m_shown.append({QStringLiteral("message"), caption, text, QString()});
 }
 
 bool ScriptedPrompts::question(const QString &caption, const QString &text)
 {
-    m_shown.append({QStringLiteral("question"), caption, text});
+    m_shown.append({QStringLiteral("question"), caption, text, QString()});
     return nextAnswer(QStringLiteral("question")) == QLatin1String("yes");
 }
 
 std::optional<QString> ScriptedPrompts::inputText(const QString &caption, const QString &label, const QString &)
 {
-    m_shown.append({QStringLiteral("input"), caption, label});
+    m_shown.append({QStringLiteral("input"), caption, label, QString()});
     const QString answer = nextAnswer(QStringLiteral("input"));
     if (!answer.startsWith(QLatin1String("text:")))
         return std::nullopt;
     return answer.mid(5);
 }
 
-QString ScriptedPrompts::fileAnswer(const QString &kind, const QString &caption)
+QString ScriptedPrompts::fileAnswer(const QString &kind, const QString &caption, const QString &filter)
 {
-    m_shown.append({kind, caption, QString()});
+    m_shown.append({kind, caption, QString(), filter});
     const QString answer = nextAnswer(kind);
     return answer.startsWith(QLatin1String("text:")) ? answer.mid(5) : QString();
 }
 
-QString ScriptedPrompts::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::openFileName(const QString &caption, const QString &, const QString &filter)
 {
-    return fileAnswer(QStringLiteral("open"), caption);
+    return fileAnswer(QStringLiteral("open"), caption, filter);
 }
 
-QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &filter)
 {
-    return fileAnswer(QStringLiteral("save"), caption);
+    return fileAnswer(QStringLiteral("save"), caption, filter);
 }
 
 QString ScriptedPrompts::existingFolder(const QString &caption, const QString &)

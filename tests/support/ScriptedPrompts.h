@@ -13,6 +13,7 @@ public:
         QString kind; // "message", "question", "input", "open", "save", "folder"
         QString caption;
         QString text;
+        QString filter; // of a file dialog
     };
 
     ScriptedPrompts();
@@ -42,7 +43,7 @@ public:
 
 private:
     QString nextAnswer(const QString &kind);
-    QString fileAnswer(const QString &kind, const QString &caption);
+    QString fileAnswer(const QString &kind, const QString &caption, const QString &filter = {});
 
     QStringList m_answers;
     QList<Shown> m_shown;

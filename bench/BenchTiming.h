@@ -1,0 +1,74 @@
+#pragma once
+// Timings shared by the benchmark programs.
+#include <QElapsedTimer>
+#include <QString>
+#include <QtGlobal>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+// Benchmarks need no screen unless the caller asks for one; call before the
+// application object is made.
+inline void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+inline double secondsOf(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+// The measured durations of one step, in seconds unless the caller keeps
+// another unit (summary() says seconds).
+class Timings {
+public:
+    Timings() = default;
+    explicit Timings(std::vector<double> values) : m_seconds(std::move(values)) {}
+    void add(double seconds) { m_seconds.push_back(seconds); }
+    int count() const { return int(m_seconds.size()); }
+    double median() const
+    {
+        const std::vector<double> s = sorted();
+        const std::size_t mid = s.size() / 2;
+        return s.empty() ? 0 : s.size() % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+    }
+    double best() const { return m_seconds.empty() ? 0 : *std::min_element(m_seconds.begin(), m_seconds.end()); }
+    double worst() const { return m_seconds.empty() ? 0 : *std::max_element(m_seconds.begin(), m_seconds.end()); }
+    // "median 0.123 s (best 0.100 s, worst 0.150 s over 5 runs)"
+    QString summary() const
+    {
+        return QStringLiteral("median %1 s (best %2 s, worst %3 s over %4 runs)")
+            .arg(median(), 0, 'f', 3)
+            .arg(best(), 0, 'f', 3)
+            .arg(worst(), 0, 'f', 3)
+            .arg(count());
+    }
+
+private:
+    std::vector<double> sorted() const
+    {
+        std::vector<double> s = m_seconds;
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+    std::vector<double> m_seconds;
+};
+
+// Runs action runs times, each after the untimed prepare, and times the action alone.
+inline Timings timeRuns(int runs, const std::function<void()> &action, const std::function<void()> &prepare = {})
+{
+    Timings timings;
+    for (int run = 0; run < runs; ++run) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        timings.add(secondsOf(timer));
+    }
+    return timings;
+}
+
+} // namespace bench

@@ -1,0 +1,402 @@
+#include "core/AnnouncerInstance.h"
+#include "core/MainWindow.h"
+#include "platform/Prompts.h"
+#include "support/CallingFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Generous: a busy machine may take long to start a program; only a program
+// that never gets there fails.
+constexpr int StartMs = 60000;
+
+QString programInBuild(const char *name) { return QStringLiteral(KQR_BINARY_DIR "/bin/") + QLatin1String(name); }
+
+// The program copied into the folder, as installed.
+bool install(const char *program, const QString &folder)
+{
+    const QString target = folder + QLatin1String(program);
+    QFile::remove(target);
+    return QFile::copy(programInBuild(program), target) &&
+           QFile::setPermissions(target, QFile::permissions(programInBuild(program)));
+}
+
+// Name, size and content of every file in the folder.
+QStringList folderState(const QString &folder)
+{
+    QStringList state;
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile f(file.filePath());
+        const QByteArray hash =
+            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "?";
+        state << QStringLiteral("%1 %2 %3").arg(file.fileName()).arg(file.size()).arg(QString::fromLatin1(hash));
+    }
+    return state;
+}
+
+// A program started from its folder on the given platform.
+class Program {
+public:
+    Program(const QString &folder, const char *name, const QProcessEnvironment &env)
+    {
+        m_process.setWorkingDirectory(folder);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProgram(folder + QLatin1String(name));
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted(StartMs);
+    }
+    // Waits with the event loop running, so that this process can answer.
+    bool ended()
+    {
+        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, StartMs);
+    }
+    bool endedNormally() const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Records each notice and leaves it open, as an operator away from the
+// screen would, until the condition holds.
+class NoticeLeftOpen final : public Prompts {
+public:
+    explicit NoticeLeftOpen(std::function<bool()> closeWhen) : m_closeWhen(std::move(closeWhen)) { setPrompts(this); }
+    ~NoticeLeftOpen() override { setPrompts(nullptr); }
+
+    QStringList notices;
+    bool conditionHeld = false;
+
+    void message(const QString &caption, const QString &text, Icon) override
+    {
+        notices << caption + QLatin1Char('|') + text;
+        conditionHeld = QTest::qWaitFor(m_closeWhen, StartMs);
+    }
+    bool question(const QString &, const QString &) override { return false; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
+
+private:
+    std::function<bool()> m_closeWhen;
+};
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// An X display of its own (Xvfb), for what only a window system shows.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return;
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(StartMs))
+            return;
+        // Xvfb writes its display number once it accepts clients.
+        if (!QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; },
+                             StartMs))
+            return;
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+    QString display() const { return m_display; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    // Title of every named top-level window of that program (by its window class).
+    QStringList windowTitles(const QString &program) const
+    {
+        QProcess info;
+        info.setProcessEnvironment(environment());
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        if (!info.waitForFinished(StartMs))
+            return {};
+        static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-f]+ \"(.*)\": \\(\"[^\"]*\" \"([^\"]*)\"\\)"));
+        QStringList titles;
+        for (const QString &text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = line.match(text);
+            if (match.hasMatch() && match.captured(2) == program)
+                titles << match.captured(1);
+        }
+        return titles;
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// A stand-in for a program: it notes its process id in "<name>.pid" and waits
+// for the test to tell it its exit status through the pipe "<name>.status".
+bool installStandIn(const QString &folder, const QString &name)
+{
+    const QString pipe = folder + name + QStringLiteral(".status");
+    if (mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+        return false;
+    QFile script(folder + name);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nread status < \"$0.status\"\nexit $status\n");
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// True while the stand-in runs (a process that ended and was not reaped yet counts as ended).
+bool standInRuns(const QString &folder, const QString &name)
+{
+    QFile pidFile(folder + name + QStringLiteral(".pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = pidFile.readAll().trimmed();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": a zombie has ended.
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName > 0 && line.mid(afterName + 2, 1) != "Z";
+}
+
+// Ends the stand-in with that status once it reads its pipe.
+bool endStandIn(const QString &folder, const QString &name, int status)
+{
+    const QByteArray pipe = QFile::encodeName(folder + name + QStringLiteral(".status"));
+    int fd = -1;
+    // Opening fails while nobody reads the pipe yet.
+    if (!QTest::qWaitFor([&] { return (fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, StartMs))
+        return false;
+    const QByteArray line = QByteArray::number(status) + '\n';
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    ::close(fd);
+    return written;
+}
+
+// scripts/start.sh run on a folder of stand-ins.
+struct StartScriptRun {
+    StartScriptRun()
+    {
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        if (installStandIn(folder, "Vocamo") && installStandIn(folder, "Quendel"))
+            script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
+    }
+    ~StartScriptRun()
+    {
+        // Terminated, the script ends its stand-ins too.
+        if (script.state() != QProcess::NotRunning) {
+            script.terminate();
+            if (!script.waitForFinished(StartMs))
+                script.kill();
+        }
+    }
+    // True once the script runs and has started both stand-ins.
+    bool bothRunning()
+    {
+        return script.waitForStarted(StartMs) &&
+               QTest::qWaitFor([this] { return standInRuns(folder, "Quendel") && standInRuns(folder, "Vocamo"); },
+                               StartMs);
+    }
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    QProcess script;
+};
+
+} // namespace
+
+// The two programs as they are started from a program folder.
+class TestPrograms : public QObject {
+    Q_OBJECT
+private slots:
+    // A second announcer on the folder hands "0x1401" to the running one,
+    // which shows its notice and comes back from the task bar; the second
+    // ends at once, also while nobody closes the notice, writing no file.
+    void secondAnnouncerTellsTheRunningOneAndEnds()
+    {
+        CallingFixture running(ProgramKind::Announcer);
+        AnnouncerInstance instance;
+        QVERIFY(instance.claimFolder());
+        const QString folder = running.data.folder();
+        QVERIFY(install("Vocamo", folder));
+        TFormmain &w = running.window();
+        w.showMinimized();
+        QVERIFY(w.isMinimized());
+        const QStringList before = folderState(folder);
+
+        Program second(folder, "Vocamo", offscreen());
+        NoticeLeftOpen notice([&second] { return !second.running(); });
+        QVERIFY(second.start());
+        QVERIFY(second.ended());
+        QVERIFY(second.endedNormally());
+
+        QTRY_COMPARE(notice.notices, QStringList{"信息|程序\" nuvarapp_kqrvox \"已经运行了。"});
+        QVERIFY(notice.conditionHeld);
+        QTRY_VERIFY(!w.isMinimized());
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // An announcer that was killed leaves its lock and its server's socket
+    // behind; the next one starts all the same, and a third one ends.
+    void killedAnnouncerLeavesNothingInTheWay()
+    {
+        TestDataModule data;
+        const QString folder = data.folder();
+        QVERIFY(install("Vocamo", folder));
+        const QString ini = folder + "Vocamo.ini";
+
+        auto first = std::make_unique<Program>(folder, "Vocamo", offscreen());
+        QVERIFY(first->start());
+        // The show step writes the settings file once the announcer runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), StartMs);
+        first->kill();
+        QVERIFY(QFile::remove(ini));
+
+        Program next(folder, "Vocamo", offscreen());
+        QVERIFY(next.start());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), StartMs);
+        QVERIFY(next.running());
+
+        const QStringList before = folderState(folder);
+        Program third(folder, "Vocamo", offscreen());
+        QVERIFY(third.start());
+        QVERIFY(third.ended());
+        QVERIFY(third.endedNormally());
+        QVERIFY(next.running());
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // scripts/start.sh starts both programs, waits for both, and ends with
+    // the first failing status, or 0 when both ended normally.
+    void startScriptWaitsForBothPrograms_data()
+    {
+        QTest::addColumn<int>("desk");
+        QTest::addColumn<int>("announcer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("both end normally (also the desk left at its login)") << 0 << 0 << 0;
+        QTest::newRow("desk fails") << 1 << 0 << 1;
+        QTest::newRow("announcer fails after the desk ended") << 0 << 3 << 3;
+        QTest::newRow("both fail: the desk's status") << 2 << 3 << 2;
+    }
+    void startScriptWaitsForBothPrograms()
+    {
+        QFETCH(int, desk);
+        QFETCH(int, announcer);
+        QFETCH(int, status);
+        StartScriptRun run;
+        QVERIFY(run.bothRunning());
+
+        QVERIFY(endStandIn(run.folder, "Quendel", desk));
+        // The desk has ended; the script goes on waiting for the announcer,
+        // whose status it can only know once it has waited for it.
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += run.script.readAll()).contains("keeps speaking"), StartMs);
+        QVERIFY(standInRuns(run.folder, "Vocamo"));
+        QVERIFY(endStandIn(run.folder, "Vocamo", announcer));
+        QVERIFY(run.script.waitForFinished(StartMs));
+        QCOMPARE(run.script.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.script.exitCode(), status);
+    }
+
+    void stoppedStartScriptEndsBothPrograms()
+    {
+        StartScriptRun run;
+        QVERIFY(run.bothRunning());
+        run.script.terminate();
+        QVERIFY(run.script.waitForFinished(StartMs));
+        QCOMPARE(run.script.exitCode(), 130);
+        QVERIFY(!standInRuns(run.folder, "Quendel"));
+        QVERIFY(!standInRuns(run.folder, "Vocamo"));
+    }
+
+    // What the desktop shows as each program's title is the caption alone,
+    // with no application name added.
+    void windowTitlesAreExact_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("mainTitle");
+        QTest::newRow("announcer") << "Vocamo" << "语音播报软件,请不要关闭此软件！";
+        QTest::newRow("desk, with its login") << "Quendel" << "排队叫号取药系统";
+    }
+    void windowTitlesAreExact()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, mainTitle);
+        if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+            QSKIP("xwininfo (x11-utils) is not installed");
+        VirtualDisplay x;
+        if (x.display().isEmpty())
+            QSKIP("no virtual X display (Xvfb) could be started");
+        TestDataModule data(program);
+        QVERIFY(install(qPrintable(program), data.folder()));
+        Program started(data.folder(), qPrintable(program), x.environment());
+        QVERIFY(started.start());
+        QStringList titles;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                titles = x.windowTitles(program);
+                return titles.contains(mainTitle) || !started.running();
+            },
+            StartMs);
+        QVERIFY2(shown && titles.contains(mainTitle), qPrintable(titles.join('|')));
+        if (program == "Quendel")
+            QTRY_VERIFY2_WITH_TIMEOUT((titles = x.windowTitles(program)).contains(QStringLiteral("用户登陆")),
+                                      qPrintable(titles.join('|')), StartMs);
+        for (const QString &title : std::as_const(titles))
+            QVERIFY2(!title.contains(QStringLiteral(" — ")), qPrintable(title));
+    }
+};
+
+QTEST_MAIN(TestPrograms)
+#include "tst_programs.moc"
