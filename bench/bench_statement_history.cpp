@@ -2,6 +2,7 @@
 // put into the print tables, through the statement window's buttons: the
 // save with its progress bar, the print of the built statement and the print
 // of the saved one. The report's layout and PDF output are timed apart.
+// BENCH_LINES and BENCH_RUNS in the environment change the size and the runs.
 #include "BenchTiming.h"
 #include "accounts/StatementHistory.h"
 #include "accounts/StatementPrint.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-const int Lines = qEnvironmentVariableIsSet("LINES_") ? qEnvironmentVariableIntValue("LINES_") : 10000;
-const int Runs = qEnvironmentVariableIsSet("RUNS_") ? qEnvironmentVariableIntValue("RUNS_") : 5;
+const int Lines = qEnvironmentVariableIsSet("BENCH_LINES") ? qEnvironmentVariableIntValue("BENCH_LINES") : 10000;
+const int Runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
 const QString Customer = QStringLiteral("张三");
 const QDate Start(2023, 1, 1);
 const QDate End(2024, 3, 31);
