@@ -1,12 +1,12 @@
 #include "accounts/StatementBuilder.h"
 
+#include "accounts/PreparedStatement.h"
+
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/temp.h"
 #include "platform/DateFormats.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -16,8 +16,6 @@
 namespace {
 
 double rounded(double value) { return RoundToDecimals(2, value); }
-
-QVariant dayValue(const QDate &day) { return day.isValid() ? QVariant(DbValues::day(day)) : QVariant(); }
 
 // The first column of a one-row select on qsum; a sum over no rows reads as 0.
 double sumOf(const QString &sql, const QVariantMap &params)
@@ -55,50 +53,40 @@ struct StatementRow {
 class RowWriter {
 public:
     RowWriter(const QString &customer, const QDate &start, const QDate &end)
-        : m_insert(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName), false)),
-          m_customer(customer), m_start(DbValues::day(start)), m_end(DbValues::day(end))
+        : m_insert(QStringLiteral(
+              "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
+              " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)")),
+          m_customer(customer), m_start(start), m_end(end)
     {
-        const QString sql = QStringLiteral(
-            "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
-            " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)");
-        if (!m_insert.prepare(sql))
-            fail();
     }
 
     void write(const StatementRow &row)
     {
-        m_insert.bindValue(QStringLiteral(":khbh"), m_customer);
-        m_insert.bindValue(QStringLiteral(":khmc"), m_customer);
-        m_insert.bindValue(QStringLiteral(":drq"), dayValue(row.day));
-        m_insert.bindValue(QStringLiteral(":strdrq"), row.dateText);
-        m_insert.bindValue(QStringLiteral(":djh"), row.slip);
-        m_insert.bindValue(QStringLiteral(":spmc"), row.goods);
-        m_insert.bindValue(QStringLiteral(":xhgg"), row.goodsCode);
-        m_insert.bindValue(QStringLiteral(":dw"), row.unit);
-        m_insert.bindValue(QStringLiteral(":sl"), row.quantity);
-        m_insert.bindValue(QStringLiteral(":dj"), row.price);
-        m_insert.bindValue(QStringLiteral(":je"), row.sales);
-        m_insert.bindValue(QStringLiteral(":yfkje"), row.received);
-        m_insert.bindValue(QStringLiteral(":qkje"), row.balance);
-        m_insert.bindValue(QStringLiteral(":bzsm"), row.remark);
-        m_insert.bindValue(QStringLiteral(":ksrq"), m_start);
-        m_insert.bindValue(QStringLiteral(":jsrq"), m_end);
-        m_insert.bindValue(QStringLiteral(":pxdrq"), dayValue(row.sortDate));
-        if (!m_insert.exec())
-            fail();
+        m_insert.bind(QStringLiteral("khbh"), m_customer);
+        m_insert.bind(QStringLiteral("khmc"), m_customer);
+        m_insert.bind(QStringLiteral("drq"), row.day);
+        m_insert.bind(QStringLiteral("strdrq"), row.dateText);
+        m_insert.bind(QStringLiteral("djh"), row.slip);
+        m_insert.bind(QStringLiteral("spmc"), row.goods);
+        m_insert.bind(QStringLiteral("xhgg"), row.goodsCode);
+        m_insert.bind(QStringLiteral("dw"), row.unit);
+        m_insert.bind(QStringLiteral("sl"), row.quantity);
+        m_insert.bind(QStringLiteral("dj"), row.price);
+        m_insert.bind(QStringLiteral("je"), row.sales);
+        m_insert.bind(QStringLiteral("yfkje"), row.received);
+        m_insert.bind(QStringLiteral("qkje"), row.balance);
+        m_insert.bind(QStringLiteral("bzsm"), row.remark);
+        m_insert.bind(QStringLiteral("ksrq"), m_start);
+        m_insert.bind(QStringLiteral("jsrq"), m_end);
+        m_insert.bind(QStringLiteral("pxdrq"), row.sortDate);
+        m_insert.exec();
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        const QSqlError error = m_insert.lastError();
-        throw DbError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    }
-
-    QSqlQuery m_insert;
+    PreparedStatement m_insert;
     QString m_customer;
-    QString m_start;
-    QString m_end;
+    QDate m_start;
+    QDate m_end;
 };
 
 // A receipt of the customer dated in the period with bz "应收款".

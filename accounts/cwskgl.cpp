@@ -1,16 +1,27 @@
 #include "accounts/cwskgl.h"
 
 #include "accounts/StatementBuilder.h"
+#include "accounts/StatementHistory.h"
+#include "accounts/StatementPrint.h"
+#include "accounts/xgcwdz.h"
 #include "core/DataMod.h"
 #include "core/DateButton.h"
 #include "core/FocusShownButton.h"
 #include "core/HandlerWiring.h"
+#include "core/LookupProtocol.h"
+#include "core/MyClass.h"
+#include "core/ReportDatasets.h"
+#include "core/temp.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
+#include "platform/NumberText.h"
 #include "platform/Prompts.h"
+#include "platform/Report.h"
+#include "platform/ReportDesigner.h"
 
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 namespace {
 
@@ -32,6 +43,9 @@ private:
 };
 
 const QString AmountFormat = QStringLiteral("0.00");
+const QString QuestionCaption = QStringLiteral("询问");
+
+bool holdsRows(const Query *q) { return q->isOpen() && !q->isEmpty(); }
 
 } // namespace
 
@@ -68,13 +82,41 @@ TFormcwskgl::TFormcwskgl(QWidget *owner) : QDialog(owner)
     connect(DBGridEh3, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(DBGridEh3->viewport()->mapToGlobal(pos)); });
 
+    RMsdg = new Report(this);
+    RMsdg->setObjectName(QStringLiteral("RMsdg"));
+    RMsdg->setDataSource(std::make_shared<ReportDatasets>(&TDemoDM::qkhdz, &TDemoDM::qdddz, QStringLiteral("qkhdzdb_s"),
+                                                          QStringLiteral("qdddzdb_s")));
+    RMDesigner1 = new ReportDesigner(this);
+    RMDesigner1->setObjectName(QStringLiteral("RMDesigner1"));
+    RMsdg->setDesigner(RMDesigner1);
+
     connectClicked(BitBtn1, this, &TFormcwskgl::BitBtn1Click);
+    connectClicked(BitBtn3, this, &TFormcwskgl::BitBtn3Click);
+    connectClicked(BitBtn4, this, &TFormcwskgl::BitBtn4Click);
+    connectClicked(BitBtn9, this, &TFormcwskgl::BitBtn9Click);
+    connectClicked(btnfh, this, &TFormcwskgl::btnfhClick);
+    connectClicked(BitBtn17, this, &TFormcwskgl::BitBtn17Click);
+    connectClicked(BitBtn2, this, &TFormcwskgl::BitBtn2Click);
+    connectClicked(BitBtn5, this, &TFormcwskgl::BitBtn5Click);
+    connectClicked(BitBtn10, this, &TFormcwskgl::BitBtn10Click);
+    connectClicked(BitBtn21, this, &TFormcwskgl::BitBtn21Click);
+    connectClicked(BitBtn16, this, &TFormcwskgl::BitBtn16Click);
+    connectClicked(btnfh2, this, &TFormcwskgl::btnfh2Click);
+    connectClicked(BitBtn13, this, &TFormcwskgl::BitBtn13Click);
+    connectClicked(BitBtn11, this, &TFormcwskgl::BitBtn11Click);
+    connectTriggered(N1, this, &TFormcwskgl::N1Click);
+    connect(DBGridEh1, &KqrGrid::cellClicked, this, guardedSlot(this, &TFormcwskgl::DBGridEh1CellClick));
+    connect(DBGridEh3, &KqrGrid::cellClicked, this, guardedSlot(this, &TFormcwskgl::DBGridEh3CellClick));
+    connect(pgc, &QTabWidget::currentChanged, this, guardedSlot(this, &TFormcwskgl::pgcChange));
     // "返回" on either page.
     for (QPushButton *back : {BitBtn6, BitBtn12})
         connect(back, &QAbstractButton::clicked, this, &QWidget::close);
     new FocusShownButton(Edit1, BitBtn9);
     new DateButton(Edit2, BitBtn7, DateButton::focusOn(Edit3));
     new DateButton(Edit3, BitBtn8);
+    new FocusShownButton(Edit5, BitBtn16);
+    new DateButton(Edit6, BitBtn14, DateButton::focusOn(Edit7));
+    new DateButton(Edit7, BitBtn15);
     connect(this, &QDialog::finished, this, [this] { runGuarded([this] { FormClose(); }); });
 }
 
@@ -140,4 +182,195 @@ void TFormcwskgl::BitBtn1Click()
         return;
     }
     showStatement(DisplayOrder);
+}
+
+void TFormcwskgl::BitBtn3Click()
+{
+    Query *grid = DemoDM->qcwhzbd;
+    if (!holdsRows(grid))
+        return;
+    if (!prompts().question(QuestionCaption, QStringLiteral("您确定要保存当前的对账数据吗？")))
+        return;
+    if (Edit1->text().isEmpty()) {
+        showMessage(QStringLiteral("客户名称不能为空！"));
+        return;
+    }
+    const auto barBack = qScopeGuard([this] { pgg1->setValue(pgg1->minimum()); });
+    ProgressBarSink progress(pgg1);
+    // The lines go in the order of the grid's statement, not of a title-click sort.
+    if (!StatementHistory::saveScratchStatement(grid->sql(), progress))
+        return;
+    grid->first();
+    showMessage(QStringLiteral("数据保存成功，可以到历史对账查询里查询！"));
+}
+
+void TFormcwskgl::BitBtn4Click()
+{
+    if (!holdsRows(DemoDM->qcwhzbd))
+        return;
+    if (!prompts().question(QuestionCaption, QStringLiteral("您确定要删除当前对账数据吗？")))
+        return;
+    StatementHistory::emptyScratchStatement();
+    showStatement(RowIdOrder);
+    showMessage(QStringLiteral("数据删除成功！"));
+}
+
+void TFormcwskgl::lookUpCustomer(QLineEdit *edit, QWidget *next)
+{
+    const QString pattern = likeContains(edit->text());
+    const LookupOutcome outcome = runLookup(
+        LookupKind::Customer, this,
+        QStringLiteral("select * from x_khmcb where (khmc like :khmc or pyzjh like :pyzjh) order by khmc, iid "),
+        {{QStringLiteral("khmc"), pattern}, {QStringLiteral("pyzjh"), pattern}});
+    switch (outcome) {
+    case LookupOutcome::NoRow:
+        edit->setFocus(Qt::OtherFocusReason);
+        break;
+    case LookupOutcome::Chosen:
+        edit->setText(DemoDM->qdckh->fieldText(QStringLiteral("khmc")));
+        next->setFocus(Qt::OtherFocusReason);
+        break;
+    case LookupOutcome::Declined:
+        break;
+    }
+}
+
+void TFormcwskgl::BitBtn9Click() { lookUpCustomer(Edit1, Edit2); }
+
+void TFormcwskgl::BitBtn16Click() { lookUpCustomer(Edit5, Edit6); }
+
+void TFormcwskgl::btnfhClick()
+{
+    inWriteTransaction([] { StatementPrint::keyBuiltStatement(); });
+    DemoDM->qcwhzbd->reopen();
+}
+
+void TFormcwskgl::printStatement(const std::function<void()> &fill)
+{
+    if (!RMsdg->loadFromFile(StatementTemplate)) {
+        showMessage(QStringLiteral("报表模板没有找到！"));
+        return;
+    }
+    inWriteTransaction([&] {
+        fill();
+        RMsdg->prepare();
+    });
+    RMsdg->showPreview();
+}
+
+void TFormcwskgl::BitBtn17Click()
+{
+    if (!holdsRows(DemoDM->qcwhzbd))
+        return;
+    printStatement([this] {
+        btnfhClick();
+        StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
+    });
+}
+
+void TFormcwskgl::BitBtn2Click()
+{
+    if (!RMsdg->loadFromFile(StatementTemplate))
+        RMsdg->startNewTemplate(StatementTemplate);
+    RMsdg->design();
+}
+
+void TFormcwskgl::BitBtn5Click() { ExportGridEhToXls(DemoDM->qcwhzbd, DBGridEh2); }
+
+void TFormcwskgl::BitBtn10Click()
+{
+    if (Edit6->text().isEmpty()) {
+        showMessage(QStringLiteral("账期开始日期不能为空！"));
+        return;
+    }
+    if (Edit7->text().isEmpty()) {
+        showMessage(QStringLiteral("截止日期不能为空！"));
+        return;
+    }
+    const QDate from = DateFormats::toDate(Edit6->text());
+    const QDate to = DateFormats::toDate(Edit7->text());
+    StatementHistory::listSaved(Edit5->text(), from, to);
+    StatementHistory::showSavedLines();
+}
+
+void TFormcwskgl::DBGridEh1CellClick()
+{
+    if (holdsRows(DemoDM->qckhzcx))
+        StatementHistory::showSavedLines();
+}
+
+void TFormcwskgl::BitBtn21Click()
+{
+    Query *list = DemoDM->qckhzcx;
+    if (!holdsRows(list))
+        return;
+    if (!prompts().question(QuestionCaption, QStringLiteral("您确定要删除选择的对账数据吗？")))
+        return;
+    StatementHistory::deleteSaved(SavedStatement::current(*list));
+    list->reopen();
+    StatementHistory::showSavedLines();
+    showMessage(QStringLiteral("数据删除成功！"));
+}
+
+void TFormcwskgl::DBGridEh3CellClick()
+{
+    const Query *lines = DemoDM->qckmxcx;
+    if (holdsRows(lines))
+        SelectedRowId = lines->field(QStringLiteral("iid")).toInt();
+}
+
+void TFormcwskgl::N1Click()
+{
+    Query *lines = DemoDM->qckmxcx;
+    if (!holdsRows(lines))
+        return;
+    const qint64 lineId = lines->field(QStringLiteral("iid")).toLongLong();
+    TFormxgcwdz form(this);
+    form.Edit1->setText(GeneralDecimal(lines->field(QStringLiteral("je")).toDouble()));
+    form.Edit2->setText(GeneralDecimal(lines->field(QStringLiteral("yfkje")).toDouble()));
+    form.Edit3->setText(GeneralDecimal(lines->field(QStringLiteral("qkje")).toDouble()));
+    form.Edit4->setText(lines->fieldText(QStringLiteral("bzsm")));
+    if (form.exec() != QDialog::Accepted)
+        return;
+    const double sales = NumberText::toFloat(form.Edit1->text());
+    const double received = NumberText::toFloat(form.Edit2->text());
+    const double balance = NumberText::toFloat(form.Edit3->text());
+    StatementHistory::updateSavedLine(lineId, sales, received, balance, form.Edit4->text());
+    lines->reopen();
+    lines->locate(QStringLiteral("iid"), lineId);
+}
+
+QString TFormcwskgl::keySelectedStatement()
+{
+    const Query *list = DemoDM->qckhzcx;
+    if (!holdsRows(list))
+        return QString();
+    const QString key = inWriteTransaction([list] { return StatementPrint::keySavedStatement(SavedStatement::current(*list)); });
+    // The lines of the statement selected now, whichever were shown before.
+    StatementHistory::showSavedLines();
+    return key;
+}
+
+void TFormcwskgl::btnfh2Click() { keySelectedStatement(); }
+
+void TFormcwskgl::BitBtn13Click()
+{
+    const Query *list = DemoDM->qckhzcx;
+    if (!holdsRows(list))
+        return;
+    printStatement([this, list] {
+        const QString key = keySelectedStatement();
+        StatementPrint::fillSavedStatement(SavedStatement::current(*list), key, *DemoDM->qckmxcx, Clock::today(),
+                                           CurrentOperatorName);
+    });
+}
+
+void TFormcwskgl::BitBtn11Click() { ExportGridEhToXls(DemoDM->qckmxcx, DBGridEh3); }
+
+void TFormcwskgl::pgcChange()
+{
+    if (pgc->currentWidget() == TabSheet1)
+        showStatement(RowIdOrder);
+    else
+        BitBtn10->click();
 }

@@ -1,11 +1,15 @@
 #pragma once
 #include <QDialog>
 #include <QVector>
+#include <functional>
 
 #include "core/KqrGrid.h"
 #include "ui_cwskgl.h"
 
+class QLineEdit;
 class QMenu;
+class Report;
+class ReportDesigner;
 
 // The account statement window. Its first page builds one customer's
 // statement of one period into the scratch tables and shows it; its second
@@ -15,11 +19,16 @@ class TFormcwskgl : public QDialog, public Ui::TFormcwskgl {
 public:
     static inline const QString RowIdOrder = QStringLiteral("select * from x_cwmxb order by iid ");
     static inline const QString DisplayOrder = QStringLiteral("select * from x_cwmxb order by pxdrq, iid ");
+    // The statement template in the program folder.
+    static inline const QString StatementTemplate = QStringLiteral("report/sdgck2w_dz.html");
 
     explicit TFormcwskgl(QWidget *owner = nullptr);
 
     // Pop-up menu of the saved lines' grid DBGridEh3, with N1.
     QMenu *PopupMenu1 = nullptr;
+    // The window's own report component over the statement datasets, and its designer.
+    Report *RMsdg = nullptr;
+    ReportDesigner *RMDesigner1 = nullptr;
 
     // The columns of the statement grid and of the saved lines' grid.
     static QVector<GridColumn> statementColumns();
@@ -28,6 +37,28 @@ public:
     void FormClose();    // closes the grids' queries
     void BitBtn1Click(); // builds the statement
 
+    // The built statement.
+    void BitBtn3Click(); // saves it to the history
+    void BitBtn4Click(); // empties the scratch tables
+    void BitBtn9Click(); // customer lookup into Edit1
+    void btnfhClick();   // page key of the built statement
+    void BitBtn17Click(); // prints it
+    void BitBtn2Click(); // the statement template in the designer
+    void BitBtn5Click(); // exports its grid
+
+    // The history page.
+    void BitBtn10Click();      // lists the saved statements and the first one's lines
+    void DBGridEh1CellClick(); // the clicked statement's lines
+    void BitBtn21Click();      // deletes the selected statement
+    void DBGridEh3CellClick(); // remembers the clicked line
+    void N1Click();            // edits the current line
+    void BitBtn16Click();      // customer lookup into Edit5
+    void btnfh2Click();        // page key of the selected statement
+    void BitBtn13Click();      // prints the selected statement
+    void BitBtn11Click();      // exports its lines
+
+    void pgcChange();
+
     // Shows the scratch statement in DBGridEh2 with one of the two orders above.
     void showStatement(const QString &sql);
 
@@ -35,5 +66,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void lookUpCustomer(QLineEdit *edit, QWidget *next);
+    // Keys the selected saved statement and shows its lines again; the key.
+    QString keySelectedStatement();
+    // Loads the statement template, fills the print tables and prepares the
+    // report in one write transaction, then previews it. A missing template
+    // is said and changes nothing.
+    void printStatement(const std::function<void()> &fill);
+
     bool m_shown = false;
 };

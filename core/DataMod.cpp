@@ -116,6 +116,10 @@ TDemoDM::TDemoDM(QObject *parent) : QObject(parent)
     qz = add("qz");
     qkqr = add("qkqr");
     qsave2 = add("qsave2");
+    qcxbd = add("qcxbd");
+    qzbd = add("qzbd");
+    qkhdz = add("qkhdz");
+    qdddz = add("qdddz");
     if (!DemoDM)
         DemoDM = this;
 }

@@ -62,6 +62,10 @@ public:
     // Filling the print tables: the scratch slip's totals, page keys, a
     // stored slip's lines, the picture of the first header row.
     Query *qsumje, *qz, *qkqr, *qsave2;
+    // Statement history and statement printing: the scratch summary read by
+    // the save, the page keys of a statement, the report datasets of the
+    // statement print over the same print tables.
+    Query *qcxbd, *qzbd, *qkhdz, *qdddz;
 
 signals:
     // The connection was opened again by Reconnect; every list is closed.

@@ -13,4 +13,6 @@ QDateTime toStamp(const QString &stored)
     return QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
+
 } // namespace DbValues

@@ -10,4 +10,7 @@ QString day(const QDate &date);
 QString stamp(const QDateTime &moment);
 QDate toDay(const QString &stored);
 QDateTime toStamp(const QString &stored);
+// A text column's value: the empty text where there is none, as Qt binds a
+// null string as Null.
+QString text(const QString &value);
 }

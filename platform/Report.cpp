@@ -22,12 +22,25 @@ ReportData Report::readData() const { return m_source ? m_source->read() : Repor
 
 void Report::setDesigner(ReportDesigner *designer) { m_designer = designer; }
 
+QString Report::fileNameOf(const QString &name)
+{
+    return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".html") : name;
+}
+
+QString Report::pathOf(const QString &fileName) { return QDir(ProgramFolder::path()).filePath(fileName); }
+
+void Report::startNewTemplate(const QString &name)
+{
+    m_templateName = fileNameOf(name);
+    m_templatePath = pathOf(m_templateName);
+    m_templateText.clear();
+    m_prepared.reset();
+}
+
 bool Report::loadFromFile(const QString &name)
 {
-    QString fileName = name;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".html");
-    const QString path = QDir(ProgramFolder::path()).filePath(fileName);
+    const QString fileName = fileNameOf(name);
+    const QString path = pathOf(fileName);
     QFile file(path);
     if (!QFileInfo(path).isFile())
         return false;

@@ -31,6 +31,9 @@ public:
     // without extension gets ".html". A missing file gives false and keeps
     // the template loaded before. An unreadable one throws AppError.
     bool loadFromFile(const QString &name);
+    // An empty template under a name whose file does not exist yet; the
+    // designer's save creates the file.
+    void startNewTemplate(const QString &name);
     // The name as loaded ("report/sdg.html") and the file it came from; empty before any load.
     QString templateName() const { return m_templateName; }
     QString templatePath() const { return m_templatePath; }
@@ -55,6 +58,9 @@ public:
     static QString templateErrorText(const QString &file, const QString &reason);
 
 private:
+    // The file name as loaded and its path in the program folder.
+    static QString fileNameOf(const QString &name);
+    static QString pathOf(const QString &fileName);
     const PreparedReport &preparedPages();
     void printPages(const QPageLayout &layout);
 

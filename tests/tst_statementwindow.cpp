@@ -13,11 +13,7 @@ namespace {
 
 const QDateTime Now(QDate(2024, 4, 2), QTime(9, 30));
 
-const QStringList WorkedExample{
-    "customer 张三 13800000000", "header 2023-12-15 500 500", "receipt 2023-12-20 300 old",
-    "line 2024-01-05 A G1 120",  "line 2024-01-20 B G2 80",   "line 2024-03-10 C G1 200",
-    "receipt 2024-01-25 150 R",  "receipt 2024-02-15 50 R",   "receipt 2024-03-12 100 R",
-};
+const QStringList &WorkedExample = AccountsData::WorkedExample;
 
 // Column 0 and 2 of every row of the statement grid: the date text and the goods.
 QStringList gridRows(TFormcwskgl &form)

@@ -10,6 +10,12 @@
 
 QString amountText(const QVariant &value) { return value.isNull() ? QString() : FormatFloat(QStringLiteral("0.00"), value.toDouble()); }
 
+const QStringList AccountsData::WorkedExample{
+    "customer 张三 13800000000",  "header 2023-12-15 500 500", "receipt 2023-12-20 300 old",
+    "line 2024-01-05 A G1 120 qty=2", "line 2024-01-20 B G2 80",   "line 2024-03-10 C G1 200",
+    "receipt 2024-01-25 150 R",   "receipt 2024-02-15 50 R",   "receipt 2024-03-12 100 R",
+};
+
 void AccountsData::load(const QStringList &script)
 {
     for (const QString &entry : script) {
@@ -26,7 +32,8 @@ void AccountsData::load(const QStringList &script)
         if (kind == QLatin1String("header")) {
             addSlipHeader(customer, day, fields.value(2).toDouble(), fields.value(3).toDouble());
         } else if (kind == QLatin1String("line")) {
-            addSalesLine(customer, day, fields.value(2), fields.value(3), fields.value(4).toDouble());
+            addSalesLine(customer, day, fields.value(2), fields.value(3), fields.value(4).toDouble(),
+                         options.value(QStringLiteral("qty"), QStringLiteral("1")).toDouble());
         } else if (kind == QLatin1String("receipt")) {
             const QString number =
                 options.value(QStringLiteral("no"), QStringLiteral("HK") + day.toString(QStringLiteral("yyMMdd")) +
@@ -54,7 +61,7 @@ void AccountsData::addSlipHeader(const QString &customer, const QDate &day, doub
 }
 
 void AccountsData::addSalesLine(const QString &customer, const QDate &day, const QString &slip,
-                                const QString &goods, double amount)
+                                const QString &goods, double amount, double quantity)
 {
     m_db.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,xhgg,dw,dj,sl,je,zkhje,zhdj,bz) "
                              "values(:djh,:khmc,:drq,:spmc,:spzjh,:xhgg,:dw,:dj,:sl,:je,:zkhje,:zhdj,:bz)"),
@@ -65,11 +72,11 @@ void AccountsData::addSalesLine(const QString &customer, const QDate &day, const
                {"spzjh", goods.toLower()},
                {"xhgg", QStringLiteral("型号")},
                {"dw", QStringLiteral("盒")},
-               {"dj", amount},
-               {"sl", 1.0},
+               {"dj", amount / quantity},
+               {"sl", quantity},
                {"je", amount},
                {"zkhje", amount},
-               {"zhdj", amount},
+               {"zhdj", amount / quantity},
                {"bz", QString()}});
 }
 
@@ -156,3 +163,26 @@ TFormcwskgl &StatementWindowFixture::form()
 }
 
 StatementWindowFixture::~StatementWindowFixture() { m_form.reset(); }
+
+void StatementWindowFixture::build(const QString &customer, const QString &start, const QString &end)
+{
+    TFormcwskgl &w = form();
+    w.pgc->setCurrentWidget(w.TabSheet1);
+    w.Edit1->setText(customer);
+    w.Edit2->setText(start);
+    w.Edit3->setText(end);
+    w.BitBtn1->click();
+}
+
+void StatementWindowFixture::buildAndSave(const QString &customer, const QString &start, const QString &end)
+{
+    build(customer, start, end);
+    prompts.answerYes();
+    form().BitBtn3->click();
+}
+
+void clickGridRow(KqrGrid *grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}

@@ -13,13 +13,19 @@
 class AccountsData {
 public:
     static inline const QString Customer = QStringLiteral("张三");
+    // The worked example of a statement of 张三 from 2024-01-01 to
+    // 2024-03-31, built on 2024-04-02: opening 500 − 300, slips A (2 × 60),
+    // B and C, receipts of January, February (deferred) and March; closing
+    // balance 300.
+    static const QStringList WorkedExample;
 
     explicit AccountsData(TestDataModule &db) : m_db(db) {}
 
     // One entry a line, fields split by blanks, optional key=value fields
     // last (c= customer, no= receipt number, bz= receipt flag, czy= operator):
     //   "header 2023-12-01 500 450"  slip header: day, zje, zkhje
-    //   "line 2024-01-05 A G1 120"   slip line: day, slip number, goods, amount after discount
+    //   "line 2024-01-05 A G1 120"   slip line: day, slip number, goods, amount after
+    //                                 discount (qty= quantity, 1 by default; the unit price follows)
     //   "receipt 2024-01-25 150 R"   receipt "应收款": day, amount, summary (may be left out)
     //   "customer 张三 13800000000"  customer with phone
     // Receipts without a number get "HK" + yymmdd + "001" + a sequence in script order.
@@ -27,7 +33,7 @@ public:
 
     void addSlipHeader(const QString &customer, const QDate &day, double total, double afterDiscount);
     void addSalesLine(const QString &customer, const QDate &day, const QString &slip, const QString &goods,
-                      double amount);
+                      double amount, double quantity = 1);
     void addReceipt(const QString &customer, const QDate &day, double amount, const QString &summary,
                     const QString &number, const QString &flag = QStringLiteral("应收款"),
                     const QString &operatorCode = QStringLiteral("001"));
@@ -64,9 +70,17 @@ public:
     ~StatementWindowFixture();
     TFormcwskgl &form();
 
+    // Builds the statement of the customer and period on the first page.
+    void build(const QString &customer, const QString &start, const QString &end);
+    // Builds it and saves it to the history, answering Yes.
+    void buildAndSave(const QString &customer, const QString &start, const QString &end);
+
 private:
     std::unique_ptr<TFormcwskgl> m_form;
 };
+
+// Clicks the first cell of a grid's row with the mouse.
+void clickGridRow(KqrGrid *grid, int row);
 
 // A sum as the statements show it: "0.00", empty for Null.
 QString amountText(const QVariant &value);

@@ -1,0 +1,28 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+class Query;
+struct SavedStatement;
+
+// The statement prints' share of the print tables tb_khb and tb_mxb. A
+// statement is one page key, its first slip number followed by "_1", stored
+// in its lines before the tables are filled; the tables then hold one header
+// row and the statement's lines numbered from 1, and nothing of an earlier
+// print. The caller runs these inside its write transaction.
+namespace StatementPrint {
+
+// Keys every scratch line with the first slip number in display order.
+QString keyBuiltStatement();
+// Keys the lines of one saved statement with its first slip number by row id.
+QString keySavedStatement(const SavedStatement &statement);
+
+// The built statement, its lines in display order, the contact and the
+// period from its summary row.
+void fillBuiltStatement(const QDate &today, const QString &operatorName);
+// A saved statement from its keyed lines as the lines query holds them; the
+// contact of the customer's earliest saved statement.
+void fillSavedStatement(const SavedStatement &statement, const QString &key, const Query &lines, const QDate &today,
+                        const QString &operatorName);
+
+} // namespace StatementPrint

@@ -1,0 +1,172 @@
+// How long a statement of 10,000 lines takes to save into the history and to
+// put into the print tables, through the statement window's buttons: the
+// save with its progress bar, the print of the built statement and the print
+// of the saved one. The report's layout and PDF output are timed apart.
+// BENCH_LINES and BENCH_RUNS in the environment change the size and the runs.
+#include "BenchTiming.h"
+#include "accounts/StatementHistory.h"
+#include "accounts/StatementPrint.h"
+#include "accounts/cwskgl.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "platform/Clock.h"
+#include "platform/DateFormats.h"
+#include "platform/PreparedReport.h"
+#include "platform/Report.h"
+#include "support/RecordingReportOutput.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <functional>
+
+namespace {
+
+const int Lines = qEnvironmentVariableIsSet("BENCH_LINES") ? qEnvironmentVariableIntValue("BENCH_LINES") : 10000;
+const int Runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
+const QString Customer = QStringLiteral("张三");
+const QDate Start(2023, 1, 1);
+const QDate End(2024, 3, 31);
+
+// A built statement in the scratch tables: an opening row, then sales lines
+// with a receipt every tenth line and a subtotal every hundredth, a total.
+void storeBuiltStatement()
+{
+    inWriteTransaction([] {
+        QSqlQuery line(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        line.prepare(QStringLiteral(
+            "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq) "
+            "values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)"));
+        const int days = int(Start.daysTo(End)) + 1;
+        for (int row = 0; row < Lines; ++row) {
+            const bool opening = row == 0;
+            const bool total = row == Lines - 1;
+            const bool subtotal = !total && row % 100 == 99;
+            const bool receipt = !subtotal && row % 10 == 9;
+            const bool sale = !opening && !total && !subtotal && !receipt;
+            const QDate day = Start.addDays(qint64(row) * days / Lines);
+            const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+            line.bindValue(QStringLiteral(":khbh"), Customer);
+            line.bindValue(QStringLiteral(":khmc"), Customer);
+            line.bindValue(QStringLiteral(":drq"), sale || receipt ? QVariant(dayText) : QVariant());
+            line.bindValue(QStringLiteral(":strdrq"), opening    ? QStringLiteral("上期余额(欠款)")
+                                                      : total    ? QStringLiteral("总计")
+                                                      : subtotal ? QStringLiteral("小计")
+                                                                 : dayText);
+            line.bindValue(QStringLiteral(":djh"), sale ? QStringLiteral("XS%1").arg(row, 6, 10, QLatin1Char('0')) : QString(""));
+            line.bindValue(QStringLiteral(":spmc"), sale ? QStringLiteral("商品%1").arg(row % 300) : QString(""));
+            line.bindValue(QStringLiteral(":xhgg"), sale ? QStringLiteral("SP%1").arg(row % 300) : QString(""));
+            line.bindValue(QStringLiteral(":dw"), sale ? QStringLiteral("盒") : QString(""));
+            line.bindValue(QStringLiteral(":sl"), sale ? QVariant(2.0) : QVariant());
+            line.bindValue(QStringLiteral(":dj"), sale ? QVariant(12.5) : QVariant());
+            line.bindValue(QStringLiteral(":je"), sale ? QVariant(25.0) : receipt ? QVariant() : QVariant(1000.0));
+            line.bindValue(QStringLiteral(":yfkje"), receipt || !sale ? QVariant(200.0 / 3) : QVariant());
+            line.bindValue(QStringLiteral(":qkje"), opening || total ? QVariant(1234.567) : QVariant());
+            line.bindValue(QStringLiteral(":bzsm"), receipt ? QStringLiteral("收款") : QString(""));
+            line.bindValue(QStringLiteral(":ksrq"), Start.toString(QStringLiteral("yyyy-MM-dd")));
+            line.bindValue(QStringLiteral(":jsrq"), End.toString(QStringLiteral("yyyy-MM-dd")));
+            line.bindValue(QStringLiteral(":pxdrq"), dayText);
+            line.exec();
+        }
+        QSqlQuery summary(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        summary.exec(QStringLiteral(
+            "insert into x_cwhzb(khbh,khmc,lxr,lxdh,czhm,ksrq,jsrq,sqje,bqxsje,bqfkje,bqjyje,dzrq,zdr,zdjh,bzsm) "
+            "values('张三','张三','','13800000000','','2023-01-01','2024-03-31',500,200000,180000,20500,"
+            "'2024-04-02','王会计','','')"));
+    });
+}
+
+double timed(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return bench::secondsOf(timer);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::preferOffscreen();
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    TestDataModule data;
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    Clock::setNow(QDateTime(QDate(2024, 4, 2), QTime(9, 30)));
+    CurrentOperatorName = QStringLiteral("王会计");
+    TGlobal settings;
+    settings.CompanyName = QStringLiteral("康宁大药房");
+    GlobalSettings = &settings;
+    QDir(data.folder()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/") + TFormcwskgl::StatementTemplate,
+                data.folder() + TFormcwskgl::StatementTemplate);
+    storeBuiltStatement();
+
+    TFormcwskgl form;
+    form.show();
+    form.showStatement(TFormcwskgl::DisplayOrder);
+    form.Edit1->setText(Customer);
+    form.Edit6->setText(DateFormats::formatDate(Start));
+    form.Edit7->setText(DateFormats::formatDate(End));
+
+    bench::Timings save, fillBuilt, fillSaved, layout, pdf, printBuilt, printSaved;
+    for (int run = 0; run < Runs; ++run) {
+        prompts.answerYes();
+        save.add(timed([&] { form.BitBtn3->click(); }));
+        fillBuilt.add(timed([] {
+            inWriteTransaction([] {
+                StatementPrint::keyBuiltStatement();
+                StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
+            });
+        }));
+        form.RMsdg->loadFromFile(TFormcwskgl::StatementTemplate);
+        layout.add(timed([&] { form.RMsdg->prepare(); }));
+        printBuilt.add(timed([&] { form.BitBtn17->click(); }));
+        pdf.add(timed([&] { form.RMsdg->showPreview(); }));
+
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        fillSaved.add(timed([] {
+            inWriteTransaction([] {
+                const SavedStatement statement = SavedStatement::current(*DemoDM->qckhzcx);
+                const QString key = StatementPrint::keySavedStatement(statement);
+                StatementHistory::showSavedLines();
+                StatementPrint::fillSavedStatement(statement, key, *DemoDM->qckmxcx, Clock::today(),
+                                                   CurrentOperatorName);
+            });
+        }));
+        printSaved.add(timed([&] { form.BitBtn13->click(); }));
+        form.pgc->setCurrentWidget(form.TabSheet1);
+        form.showStatement(TFormcwskgl::DisplayOrder);
+    }
+    const QStringList messages = prompts.messages();
+    if (messages.count(QStringLiteral("数据保存成功，可以到历史对账查询里查询！")) != Runs || messages.size() != Runs) {
+        out << "bench_statement_history: unexpected messages " << messages.join(QStringLiteral(" | ")) << "\n";
+        return 1;
+    }
+    QSqlQuery count(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    count.exec(QStringLiteral("select (select count(*) from x_cwmxb_bak), (select count(*) from tb_mxb), "
+                              "(select count(*) from tb_khb)"));
+    count.next();
+    out << "statement lines: " << Lines << "; saved lines: " << count.value(0).toInt()
+        << ", tb_mxb rows: " << count.value(1).toInt() << ", tb_khb rows: " << count.value(2).toInt()
+        << ", pages: " << form.RMsdg->prepared()->pageCount() << "\n";
+    out << "save to history (保存对账数据, progress bar at every line): " << save.summary() << "\n";
+    out << "fill the print tables, built statement (page key + tb_khb/tb_mxb): " << fillBuilt.summary() << "\n";
+    out << "fill the print tables, saved statement (page key + lines + tb_khb/tb_mxb): " << fillSaved.summary() << "\n";
+    out << "report layout of the statement (prepare): " << layout.summary() << "\n";
+    out << "preview to PDF of the prepared report: " << pdf.summary() << "\n";
+    out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.summary() << "\n";
+    out << "打印 of a saved statement, whole (fill, layout, preview to PDF): " << printSaved.summary() << "\n";
+    out.flush();
+    GlobalSettings = nullptr;
+    return 0;
+}

@@ -1,0 +1,508 @@
+#include "accounts/cwskgl.h"
+#include "accounts/xgcwdz.h"
+#include "core/DataMod.h"
+#include "core/Pickdate.h"
+#include "core/dckhxx.h"
+#include "platform/Clock.h"
+#include "support/AccountsFixture.h"
+#include "support/NextModal.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 4, 2), QTime(9, 30));
+
+// Every column but the row id and the sort date, with SQL's own quoting, so
+// that Null and the empty text differ.
+const QString LineColumns = QStringLiteral(
+    "quote(khbh)||quote(khmc)||quote(drq)||quote(strdrq)||quote(djh)||quote(spmc)||quote(xhgg)||quote(dw)||"
+    "quote(sl)||quote(dj)||quote(je)||quote(yfkje)||quote(qkje)||quote(bzsm)||quote(ksrq)||quote(jsrq)");
+const QString SummaryColumns = QStringLiteral(
+    "quote(khbh)||quote(khmc)||quote(lxr)||quote(lxdh)||quote(czhm)||quote(ksrq)||quote(jsrq)||quote(sqje)||"
+    "quote(bqxsje)||quote(bqfkje)||quote(bqjyje)||quote(dzrq)||quote(zdr)||quote(zdjh)||quote(bzsm)");
+
+// Texts of one column of a grid, as shown.
+QStringList gridColumn(KqrGrid *grid, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        cells << grid->model()->index(row, column).data().toString();
+    return cells;
+}
+
+// "khmc ksrq..jsrq" of every listed saved statement.
+QStringList listedStatements(TFormcwskgl &form)
+{
+    QStringList listed;
+    const QStringList names = gridColumn(form.DBGridEh1, 1);
+    const QStringList starts = gridColumn(form.DBGridEh1, 5);
+    const QStringList ends = gridColumn(form.DBGridEh1, 6);
+    for (int row = 0; row < names.size(); ++row)
+        listed << names.at(row) + QLatin1Char(' ') + starts.at(row) + QStringLiteral("..") + ends.at(row);
+    return listed;
+}
+
+// Queries the history page, by switching to it or, when it shows, by its button.
+void queryHistory(TFormcwskgl &form, const QString &customer, const QString &from, const QString &to)
+{
+    form.Edit5->setText(customer);
+    form.Edit6->setText(from);
+    form.Edit7->setText(to);
+    if (form.pgc->currentWidget() == form.TabSheet2)
+        form.BitBtn10->click();
+    else
+        form.pgc->setCurrentWidget(form.TabSheet2);
+}
+
+// The saved statements of the first quarter and of February, both of 张三.
+void saveNestedStatements(StatementWindowFixture &f)
+{
+    f.accounts.load(AccountsData::WorkedExample);
+    f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+    f.buildAndSave("张三", "2024-02-01", "2024-02-29");
+    f.prompts.clear();
+}
+
+} // namespace
+
+class TestStatementHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Clock::setNow(Now);
+        CurrentOperatorName = QStringLiteral("王会计");
+    }
+    void cleanup()
+    {
+        Clock::setNow(QDateTime());
+        CurrentOperatorName.clear();
+        SelectedRowId = 0;
+    }
+
+    // --- saving ---
+
+    void saveCopiesTheBuiltStatementOnce()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        QSignalSpy bar(form.pgg1, &QProgressBar::valueChanged);
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        QCOMPARE(f.prompts.shown().size(), 2);
+        QCOMPARE(f.prompts.shown().at(0).kind, QStringLiteral("question"));
+        QCOMPARE(f.prompts.shown().at(0).caption, QStringLiteral("询问"));
+        QCOMPARE(f.prompts.shown().at(0).text, QStringLiteral("您确定要保存当前的对账数据吗？"));
+        QCOMPARE(f.prompts.messages(), QStringList{"数据保存成功，可以到历史对账查询里查询！"});
+        QVERIFY(bar.contains(QVariantList{10}));
+        QCOMPARE(form.pgg1->value(), 0);
+
+        const QStringList scratchLines = f.accounts.column("select " + LineColumns + " from x_cwmxb order by pxdrq, iid");
+        QCOMPARE(scratchLines.size(), 10);
+        QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak order by iid"), scratchLines);
+        QCOMPARE(f.accounts.column("select " + SummaryColumns + " from x_cwhzb_bak"),
+                 f.accounts.column("select " + SummaryColumns + " from x_cwhzb"));
+        QCOMPARE(f.accounts.column("select quote(zdjh) from x_cwhzb_bak"), QStringList{"''"});
+        // Opening, two subtotals and the total carry no day; only two rows a balance.
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak where drq is null"), QStringList{"4"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak where qkje is null"), QStringList{"8"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak where sl is null"), QStringList{"7"});
+
+        // Saving again replaces the copy.
+        f.prompts.clear();
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        QCOMPARE(f.prompts.messages(), QStringList{"数据保存成功，可以到历史对账查询里查询！"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwhzb_bak"), QStringList{"1"});
+        QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak order by iid"), scratchLines);
+    }
+
+    void saveAfterAPageSwitchKeepsTheRowIdOrder()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        form.pgc->setCurrentWidget(form.TabSheet1);
+        // A title-click sort of the grid is only what the grid shows.
+        form.DBGridEh2->horizontalHeader()->sectionClicked(2);
+        QCOMPARE(DemoDM->qcwhzbd->sortField(), QStringLiteral("spmc"));
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak order by iid"),
+                 f.accounts.column("select " + LineColumns + " from x_cwmxb order by iid"));
+    }
+
+    void saveStopsOrAsksNothing_data()
+    {
+        QTest::addColumn<bool>("built");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("empty grid asks nothing") << false << "张三" << true << QStringList{};
+        QTest::newRow("No stores nothing") << true << "张三" << false << QStringList{"您确定要保存当前的对账数据吗？"};
+        QTest::newRow("empty customer edit")
+            << true << "" << true << QStringList{"您确定要保存当前的对账数据吗？", "客户名称不能为空！"};
+    }
+    void saveStopsOrAsksNothing()
+    {
+        QFETCH(bool, built);
+        QFETCH(QString, customer);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, shown);
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        TFormcwskgl &form = f.form();
+        if (built)
+            f.build("张三", "2024-01-01", "2024-03-31");
+        form.Edit1->setText(customer);
+        yes ? f.prompts.answerYes() : f.prompts.answerNo();
+        form.BitBtn3->click();
+        QCOMPARE(f.prompts.texts(), shown);
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{"0"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwhzb_bak"), QStringList{"0"});
+    }
+
+    void saveReplacesOnlyTheBuiltStatementsOwnCopy()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.accounts.load({"line 2024-02-02 B1 G3 70 c=李四", "receipt 2024-02-20 30 R c=李四"});
+        f.buildAndSave("李四", "2024-01-01", "2024-03-31");
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        const QString savedB = "select iid from x_cwmxb_bak where khmc='李四' union all "
+                               "select iid from x_cwhzb_bak where khmc='李四'";
+        const QStringList before = f.accounts.column(savedB);
+        const QStringList firstCopyOfA = f.accounts.column("select iid from x_cwhzb_bak where khmc='张三'");
+
+        TFormcwskgl &form = f.form();
+        form.Edit1->setText("李四");
+        f.prompts.clear();
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        QCOMPARE(f.prompts.messages(), QStringList{"数据保存成功，可以到历史对账查询里查询！"});
+        QCOMPARE(f.accounts.column(savedB), before);
+        const QStringList copiesOfA = f.accounts.column("select iid from x_cwhzb_bak where khmc='张三'");
+        QCOMPARE(copiesOfA.size(), 1);
+        QVERIFY(copiesOfA != firstCopyOfA);
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak where khmc='张三'"), QStringList{"10"});
+    }
+
+    void failedSaveLeavesTheHistoryAsItWas()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        const QString history = "select 'line '||iid from x_cwmxb_bak union all select 'summary '||iid from x_cwhzb_bak";
+        const QStringList before = f.accounts.column(history);
+        f.data.exec("create trigger refuse_summary before insert on x_cwhzb_bak "
+                    "begin select raise(abort, 'summary refused'); end");
+        f.prompts.clear();
+        f.prompts.answerYes();
+        f.form().BitBtn3->click();
+        QCOMPARE(f.prompts.messages().size(), 1);
+        QVERIFY(f.prompts.messages().first().contains("summary refused"));
+        QCOMPARE(f.accounts.column(history), before);
+        QCOMPARE(f.form().pgg1->value(), 0);
+    }
+
+    // --- the scratch statement ---
+
+    void deletingTheCurrentStatementKeepsTheHistory()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        f.prompts.clear();
+        f.prompts.answerYes();
+        f.form().BitBtn4->click();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除当前对账数据吗？", "数据删除成功！"}));
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb"), QStringList{"0"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwhzb"), QStringList{"0"});
+        QCOMPARE(f.form().DBGridEh2->model()->rowCount(), 0);
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{"10"});
+        // Nothing left to delete: no question.
+        f.prompts.clear();
+        f.form().BitBtn4->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void pageSwitchQueriesTheHistoryAndShowsTheScratchInRowIdOrder()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        form.Edit6->setText("2024-01-01");
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        QCOMPARE(listedStatements(form), QStringList{"张三 2024-01-01..2024-03-31"});
+        QCOMPARE(form.DBGridEh3->model()->rowCount(), 10);
+        form.pgc->setCurrentWidget(form.TabSheet1);
+        QCOMPARE(DemoDM->qcwhzbd->sql(), TFormcwskgl::RowIdOrder);
+        QCOMPARE(gridColumn(form.DBGridEh2, 0), f.accounts.column("select strdrq from x_cwmxb order by iid"));
+    }
+
+    // --- the history page ---
+
+    void historyListsStatementsThatStartInTheRange()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.accounts.load({"customer 张三丰 13900000000", "line 2024-03-31 D G1 5 c=张三丰"});
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        f.buildAndSave("张三", "2024-02-01", "2024-02-29");
+        f.buildAndSave("张三丰", "2024-03-31", "2024-04-30");
+        TFormcwskgl &form = f.form();
+        queryHistory(form, "", "2024-02-01", "2024-03-31");
+        QCOMPARE(listedStatements(form),
+                 (QStringList{"张三 2024-02-01..2024-02-29", "张三丰 2024-03-31..2024-04-30"}));
+        // The first one's lines until another is clicked.
+        QCOMPARE(gridColumn(form.DBGridEh3, 0), (QStringList{"上期余额(欠款)", "小计", "2024-02-15", "总计"}));
+        clickGridRow(form.DBGridEh1, 1);
+        QCOMPARE(gridColumn(form.DBGridEh3, 0), (QStringList{"上期余额(欠款)", "2024-03-31", "小计", "总计"}));
+        queryHistory(form, "三丰", "2024-01-01", "2024-12-31");
+        QCOMPARE(listedStatements(form), QStringList{"张三丰 2024-03-31..2024-04-30"});
+
+        QCOMPARE(form.DBGridEh1->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("上期余额(欠款)"));
+        QCOMPARE(form.DBGridEh1->model()->columnCount(), 12);
+        QVERIFY(form.DBGridEh1->isSortable());
+        QVERIFY(form.DBGridEh3->isSortable());
+    }
+
+    void historyQueryNeedsBothDates_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no start") << "" << "2024-03-31" << "账期开始日期不能为空！";
+        QTest::newRow("no end") << "2024-01-01" << "" << "截止日期不能为空！";
+        QTest::newRow("not a day") << "2024-02-30" << "2024-03-31" << "'2024-02-30' is not a valid date";
+    }
+    void historyQueryNeedsBothDates()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        StatementWindowFixture f;
+        queryHistory(f.form(), "", from, to);
+        QCOMPARE(f.prompts.messages(), QStringList{message});
+        QVERIFY(!DemoDM->qckhzcx->isOpen());
+        QVERIFY(!DemoDM->qckmxcx->isOpen());
+    }
+
+    void nestedStatementsKeepTheirOwnLines()
+    {
+        StatementWindowFixture f;
+        saveNestedStatements(f);
+        TFormcwskgl &form = f.form();
+        queryHistory(form, "张三", "2024-01-01", "2024-03-31");
+        QCOMPARE(listedStatements(form), (QStringList{"张三 2024-01-01..2024-03-31", "张三 2024-02-01..2024-02-29"}));
+        QCOMPARE(form.DBGridEh3->model()->rowCount(), 10);
+        clickGridRow(form.DBGridEh1, 1);
+        QCOMPARE(form.DBGridEh3->model()->rowCount(), 4);
+
+        clickGridRow(form.DBGridEh1, 0);
+        f.prompts.answerYes();
+        form.BitBtn21->click();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
+        QCOMPARE(listedStatements(form), QStringList{"张三 2024-02-01..2024-02-29"});
+        QCOMPARE(gridColumn(form.DBGridEh3, 0), (QStringList{"上期余额(欠款)", "小计", "2024-02-15", "总计"}));
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{"4"});
+
+        // The last one: both grids empty.
+        f.prompts.answerYes();
+        form.BitBtn21->click();
+        QCOMPARE(form.DBGridEh1->model()->rowCount(), 0);
+        QCOMPARE(form.DBGridEh3->model()->rowCount(), 0);
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{"0"});
+        // Nothing listed: nothing asked.
+        f.prompts.clear();
+        form.BitBtn21->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void deleteAnsweredNoKeepsTheStatement()
+    {
+        StatementWindowFixture f;
+        saveNestedStatements(f);
+        TFormcwskgl &form = f.form();
+        queryHistory(form, "", "2024-01-01", "2024-03-31");
+        f.prompts.answerNo();
+        form.BitBtn21->click();
+        QCOMPARE(f.prompts.texts(), QStringList{"您确定要删除选择的对账数据吗？"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{"14"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwhzb_bak"), QStringList{"2"});
+    }
+
+    // --- editing a saved line ---
+
+    void lineEditWritesThatLineAlone()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        queryHistory(form, "", "2024-01-01", "2024-01-01");
+        f.prompts.clear();
+        const QString others = "select iid||" + LineColumns + " from x_cwmxb_bak where strdrq<>'小计' or yfkje<>150 order by iid";
+        const QStringList untouched = f.accounts.column(others);
+        clickGridRow(form.DBGridEh3, 4); // January's subtotal: no balance
+        QCOMPARE(form.DBGridEh3->model()->index(4, 0).data().toString(), QStringLiteral("小计"));
+        answerNextDialog<TFormxgcwdz>([](TFormxgcwdz &dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("修改记录"));
+            QCOMPARE(dialog.Edit1->text(), QStringLiteral("200"));
+            QCOMPARE(dialog.Edit2->text(), QStringLiteral("150"));
+            QCOMPARE(dialog.Edit3->text(), QStringLiteral("0"));
+            QCOMPARE(dialog.Edit4->text(), QString());
+            dialog.Edit1->setText("210.5");
+            dialog.Edit4->setText("已核对");
+            dialog.BitBtn1->click();
+        });
+        form.N1->trigger();
+        QVERIFY(f.prompts.shown().isEmpty());
+        QCOMPARE(f.accounts.column("select je||'/'||yfkje||'/'||qkje||'/'||bzsm from x_cwmxb_bak where bzsm='已核对'"),
+                 QStringList{"210.5/150.0/0.0/已核对"});
+        QCOMPARE(f.accounts.column(others), untouched);
+        QCOMPARE(DemoDM->qckmxcx->recNo(), 4);
+        QCOMPARE(form.DBGridEh3->currentIndex().row(), 4);
+        QVERIFY(form.findChildren<TFormxgcwdz *>().isEmpty());
+    }
+
+    void lineEditCancelledOrNotANumberChangesNothing_data()
+    {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("empty amount") << "" << true << QStringList{"'' is not a valid floating point value"};
+        QTest::newRow("not a number") << "12a" << true << QStringList{"'12a' is not a valid floating point value"};
+        QTest::newRow("cancelled") << "99" << false << QStringList{};
+    }
+    void lineEditCancelledOrNotANumberChangesNothing()
+    {
+        QFETCH(QString, balance);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, messages);
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        queryHistory(form, "", "2024-01-01", "2024-01-01");
+        f.prompts.clear();
+        const QStringList before = f.accounts.column("select " + LineColumns + " from x_cwmxb_bak order by iid");
+        clickGridRow(form.DBGridEh3, 0);
+        answerNextDialog<TFormxgcwdz>([balance, confirm](TFormxgcwdz &dialog) {
+            QCOMPARE(dialog.Edit3->text(), QStringLiteral("200"));
+            dialog.Edit1->setText("1");
+            dialog.Edit3->setText(balance);
+            (confirm ? dialog.BitBtn1 : dialog.BitBtn2)->click();
+        });
+        form.N1->trigger();
+        QCOMPARE(f.prompts.messages(), messages);
+        QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak order by iid"), before);
+    }
+
+    void editedLineIsCurrentAgainAfterAClickElsewhere()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        queryHistory(form, "", "2024-01-01", "2024-01-01");
+        clickGridRow(form.DBGridEh3, 7);
+        const int clicked = SelectedRowId;
+        // A click into the saved statements shows their lines afresh, the first current.
+        clickGridRow(form.DBGridEh1, 0);
+        QCOMPARE(SelectedRowId, clicked);
+        form.DBGridEh3->setCurrentIndex(form.DBGridEh3->model()->index(2, 0));
+        answerNextDialog<TFormxgcwdz>([](TFormxgcwdz &dialog) {
+            dialog.Edit1->setText("81");
+            dialog.BitBtn1->click();
+        });
+        form.N1->trigger();
+        QCOMPARE(DemoDM->qckmxcx->recNo(), 2);
+        QCOMPARE(DemoDM->qckmxcx->field("je").toDouble(), 81.0);
+        QCOMPARE(SelectedRowId, clicked);
+    }
+
+    // --- lookups and date buttons ---
+
+    void customerLookups_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("focusMoves");
+        QTest::newRow("first page, one by its code") << false << "SF" << false << "张三丰" << true;
+        QTest::newRow("history page, one by its name") << true << "三丰" << false << "张三丰" << true;
+        QTest::newRow("none") << false << "王" << false << "王" << false;
+        QTest::newRow("several, the second picked") << true << "张三" << true << "张三丰" << true;
+    }
+    void customerLookups()
+    {
+        QFETCH(bool, history);
+        QFETCH(QString, typed);
+        QFETCH(bool, dialog);
+        QFETCH(QString, result);
+        QFETCH(bool, focusMoves);
+        StatementWindowFixture f;
+        f.accounts.load({"customer 张三丰 139", "customer 张三 138", "customer 李四 137"});
+        f.data.exec("update x_khmcb set pyzjh='ZSF' where khmc='张三丰'");
+        f.data.exec("update x_khmcb set pyzjh='ZS' where khmc='张三'");
+        TFormcwskgl &form = f.form();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (history)
+            form.pgc->setCurrentWidget(form.TabSheet2);
+        QLineEdit *edit = history ? form.Edit5 : form.Edit1;
+        QLineEdit *next = history ? form.Edit6 : form.Edit2;
+        QAbstractButton *button = history ? form.BitBtn16 : form.BitBtn9;
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->isVisible());
+        edit->setText(typed);
+        bool shown = false;
+        if (dialog) {
+            answerNextDialog<TFormdckhxx>([&shown](TFormdckhxx &lookup) {
+                shown = true;
+                // By name: 张三, 张三丰.
+                DemoDM->qdckh->setRecNo(1);
+                lookup.accept();
+            });
+        }
+        button->click();
+        QCOMPARE(shown, dialog);
+        QCOMPARE(edit->text(), result);
+        QTRY_COMPARE(form.focusWidget(), focusMoves ? next : edit);
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void historyDateButtonsFollowTheFocus()
+    {
+        StatementWindowFixture f;
+        TFormcwskgl &form = f.form();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        form.Edit5->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.BitBtn16->isVisible());
+        form.Edit7->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.BitBtn15->isVisible());
+        QVERIFY(!form.BitBtn16->isVisible());
+        form.Edit6->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.BitBtn14->isVisible());
+        QVERIFY(!form.BitBtn15->isVisible());
+        answerNextDialog<TBrDateForm>([](TBrDateForm &picker) { picker.accept(); });
+        form.BitBtn14->click();
+        QCOMPARE(form.Edit6->text(), QStringLiteral("2024-04-02"));
+        QVERIFY(!form.BitBtn14->isVisible());
+        QCOMPARE(form.focusWidget(), form.Edit7);
+    }
+};
+
+QTEST_MAIN(TestStatementHistory)
+#include "tst_statementhistory.moc"

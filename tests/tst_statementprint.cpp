@@ -1,0 +1,354 @@
+#include "accounts/cwskgl.h"
+#include "core/DataMod.h"
+#include "core/Global.h"
+#include "platform/Clock.h"
+#include "platform/Report.h"
+#include "platform/ReportDesigner.h"
+#include "support/AccountsFixture.h"
+#include "support/NextModal.h"
+#include "support/PdfReadBack.h"
+#include "support/RecordingReportOutput.h"
+#include "support/XlsReadBack.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 4, 2), QTime(9, 30));
+const QString TemplateFile = QStringLiteral("report/sdgck2w_dz.html");
+
+// The statement window with the shipped statement template in the program
+// folder, the company's texts and a logged-in operator; prints go to PDF files.
+struct PrintFixture : StatementWindowFixture {
+    PrintFixture()
+    {
+        QDir(data.folder()).mkpath(QStringLiteral("report"));
+        QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/") + TemplateFile, templatePath());
+        GlobalSettings->CompanyName = QStringLiteral("康宁大药房");
+        GlobalSettings->CompanyPhone = QStringLiteral("0571-88886666");
+        GlobalSettings->CompanyAddress = QStringLiteral("杭州市河西路8号");
+        CurrentOperatorName = QStringLiteral("王会计");
+    }
+    ~PrintFixture() { CurrentOperatorName.clear(); }
+
+    QString templatePath() const { return data.folder() + TemplateFile; }
+
+    // The text of every page of the last run's PDF.
+    QString printedText() const
+    {
+        return output.runs().isEmpty() ? QString() : PdfReadBack::pageTexts(output.runs().last().pdf).join('\f');
+    }
+
+    RecordingReportOutput output;
+};
+
+const QString DetailColumns = QStringLiteral("quote(ixh)||' '||quote(strdrq)||' '||quote(ddbh)||' '||quote(ddsl)||' '||"
+                                             "quote(dj)||' '||quote(ddje)||' '||quote(yfkje)||' '||quote(qkje)");
+const QString HeaderColumns = QStringLiteral(
+    "quote(ddbh)||' '||quote(khbh)||' '||quote(khmc)||' '||quote(lxr)||' '||quote(lxdh)||' '||quote(khdz)||' '||"
+    "quote(pyzjh)||' '||quote(ywy)||' '||quote(htbh)||' '||quote(ddzt)||' '||quote(jedx)||' '||quote(ddsl)||' '||"
+    "quote(ddje)||' '||quote(drq)||' '||quote(czy)||' '||quote(bzsm)||' '||quote(gsmc)||' '||quote(gsdh)||' '||"
+    "quote(gsdz)");
+
+// Rows left by an earlier slip print.
+void fillSlipPrint(TestDataModule &data)
+{
+    data.exec("insert into tb_khb(khmc,djh,zdjh) values('旧单','S',  'S_1')");
+    data.exec("insert into tb_mxb(djh,spmc,zdjh,ixh) values('S','旧商品','S_1',1)");
+}
+
+} // namespace
+
+class TestStatementPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::setNow(Now); }
+    void cleanup() { Clock::setNow(QDateTime()); }
+
+    void printsTheBuiltStatementAsItWasBuilt()
+    {
+        PrintFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        fillSlipPrint(f.data);
+        TFormcwskgl &form = f.form();
+        // The edits changed since the build play no part.
+        form.Edit1->setText("李四");
+        form.Edit2->setText("2024-02-01");
+        form.Edit3->setText("2024-02-29");
+        form.BitBtn17->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+
+        QCOMPARE(f.accounts.column("select distinct zdjh from x_cwmxb"), QStringList{"A_1"});
+        QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"A_1"});
+        QCOMPARE(f.accounts.column("select " + HeaderColumns + " from tb_khb"),
+                 QStringList{"'' '张三' '张三' '' '13800000000' '' '' '' '' '' '' 0.0 0.0 '2024-04-02' '王会计' "
+                             "'账期：2024-01-01 到 2024-03-31' '康宁大药房' '0571-88886666' '杭州市河西路8号'"});
+        QCOMPARE(f.accounts.column("select " + DetailColumns + " from tb_mxb order by rowid"),
+                 (QStringList{
+                     "1 '上期余额(欠款)' '' '' '' 500.0 300.0 200.0",
+                     "2 '2024-01-05' 'A' 2.0 '60.00' 120.0 NULL NULL",
+                     "3 '2024-01-20' 'B' 1.0 '80.00' 80.0 NULL NULL",
+                     "4 '2024-01-25' '' '' '' '' 150.0 NULL",
+                     "5 '小计' '' '' '' 200.0 150.0 NULL",
+                     "6 '2024-03-10' 'C' 1.0 '200.00' 200.0 NULL NULL",
+                     "7 '2024-03-12' '' '' '' '' 100.0 NULL",
+                     "8 '小计' '' '' '' 200.0 100.0 NULL",
+                     "9 '2024-02-15' '' '' '' '' 50.0 NULL",
+                     "10 '总计' '' '' '' 400.0 300.0 300.0",
+                 }));
+        QCOMPARE(f.accounts.column("select distinct quote(zdjh)||quote(khbh)||quote(khmc)||quote(drq) from tb_mxb"),
+                 QStringList{"'A_1''张三''张三''2024-04-02'"});
+        QCOMPARE(f.accounts.column("select bzsm from tb_mxb where ixh=9"),
+                 QStringList{"R(所在月份没有销售明细记录,财务对账放到最后了)"});
+
+        QCOMPARE(f.output.runs().size(), 1);
+        QCOMPARE(f.output.runs().first().kind, QStringLiteral("preview"));
+        QCOMPARE(f.output.runs().first().templateFile, TemplateFile);
+        const QString text = f.printedText();
+        for (const char *shown : {"康宁大药房", "张三", "账期：2024-01-01 到 2024-03-31", "上期余额(欠款)", "小计", "总计",
+                                  "60.00", "13800000000", "王会计"})
+            QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+        QVERIFY(text.contains(QRegularExpression("总计\\s+400\\s+300\\s+300")));
+        QVERIFY(!text.contains("旧商品"));
+        // The grid shows the statement again, its first row current.
+        QCOMPARE(DemoDM->qcwhzbd->recNo(), 0);
+    }
+
+    void statementWithoutSlipNumbersIsKeyedUnderscoreOne()
+    {
+        PrintFixture f;
+        f.accounts.load({"receipt 2024-02-10 20 R", "receipt 2024-02-12 30 R"});
+        f.build("张三", "2024-02-01", "2024-02-29");
+        fillSlipPrint(f.data);
+        f.form().BitBtn17->click();
+        QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"_1"});
+        QCOMPARE(f.accounts.column("select distinct zdjh from tb_mxb"), QStringList{"_1"});
+        QCOMPARE(f.accounts.column("select ixh from tb_mxb order by rowid"), (QStringList{"1", "2", "3", "4", "5"}));
+        QVERIFY(!f.printedText().isEmpty());
+    }
+
+    void savedPrintKeysAndPrintsOnlyTheSelectedStatement_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("range holding every saved period") << "2024-03-31" << 3;
+        QTest::newRow("statement ending after the range") << "2024-01-31" << 2;
+    }
+    void savedPrintKeysAndPrintsOnlyTheSelectedStatement()
+    {
+        QFETCH(QString, to);
+        QFETCH(int, listed);
+        PrintFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.accounts.load({"customer 李四 13700000000", "line 2024-02-02 L9 G3 70 c=李四"});
+        f.buildAndSave("李四", "2024-01-01", "2024-03-31");
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        f.buildAndSave("张三", "2024-02-01", "2024-02-29");
+        f.data.exec("update x_cwmxb_bak set zdjh='L9_1' where khbh='李四'");
+        f.data.exec("update x_cwhzb_bak set lxr='赵经理' where khmc='张三' and ksrq='2024-01-01'");
+        fillSlipPrint(f.data);
+        f.prompts.clear();
+        TFormcwskgl &form = f.form();
+        form.Edit6->setText("2024-01-01");
+        form.Edit7->setText(to);
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        QCOMPARE(form.DBGridEh1->model()->rowCount(), listed);
+        clickGridRow(form.DBGridEh1, 1);
+        form.BitBtn13->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+
+        QCOMPARE(f.accounts.column("select khbh||' '||ksrq||' '||zdjh||' '||count(*) from x_cwmxb_bak "
+                                   "group by khbh, ksrq, zdjh order by khbh, ksrq"),
+                 (QStringList{"张三 2024-01-01 A_1 10", "张三 2024-02-01  4", "李四 2024-01-01 L9_1 4"}));
+        QCOMPARE(f.accounts.column("select quote(zdjh)||' '||" + HeaderColumns + " from tb_khb"),
+                 QStringList{"'A_1' '' '张三' '张三' '赵经理' '13800000000' '' '' '' '' '' '' 0.0 0.0 '2024-04-02' "
+                             "'王会计' '账期：2024-01-01 到 2024-03-31' '康宁大药房' '0571-88886666' "
+                             "'杭州市河西路8号'"});
+        QCOMPARE(f.accounts.column("select distinct zdjh from tb_mxb"), QStringList{"A_1"});
+        QCOMPARE(f.accounts.column("select strdrq from tb_mxb order by ixh"),
+                 f.accounts.column("select strdrq from x_cwmxb_bak where khbh='张三' and ksrq='2024-01-01' order by iid"));
+        QCOMPARE(f.accounts.column("select " + DetailColumns + " from tb_mxb where ixh=2"),
+                 QStringList{"2 '2024-01-05' 'A' 2.0 '60.00' 120.0 NULL NULL"});
+        const QString text = f.printedText();
+        QVERIFY(text.contains("账期：2024-01-01 到 2024-03-31"));
+        QVERIFY(text.contains("赵经理"));
+        QVERIFY(!text.contains("李四"));
+        // The lines grid shows the printed statement's lines.
+        QCOMPARE(form.DBGridEh3->model()->rowCount(), 10);
+    }
+
+    void missingTemplateIsSaidAndNothingChanges_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<bool>("printedBefore");
+        QTest::newRow("built statement") << false << false;
+        QTest::newRow("built statement, template removed after a print") << false << true;
+        QTest::newRow("saved statement") << true << false;
+        QTest::newRow("saved statement, template removed after a print") << true << true;
+    }
+    void missingTemplateIsSaidAndNothingChanges()
+    {
+        QFETCH(bool, history);
+        QFETCH(bool, printedBefore);
+        PrintFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        if (history) {
+            form.Edit6->setText("2024-01-01");
+            form.pgc->setCurrentWidget(form.TabSheet2);
+        }
+        QAbstractButton *print = history ? form.BitBtn13 : form.BitBtn17;
+        if (printedBefore)
+            print->click();
+        f.data.exec("update x_cwmxb set zdjh=''");
+        f.data.exec("update x_cwmxb_bak set zdjh=''");
+        f.data.exec("delete from tb_khb");
+        f.data.exec("delete from tb_mxb");
+        fillSlipPrint(f.data);
+        QVERIFY(QFile::remove(f.templatePath()));
+        f.output.clear();
+        f.prompts.clear();
+        print->click();
+        QCOMPARE(f.prompts.messages(), QStringList{"报表模板没有找到！"});
+        QVERIFY(f.output.runs().isEmpty());
+        QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"S_1"});
+        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"1"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb where zdjh<>''"), QStringList{"0"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak where zdjh<>''"), QStringList{"0"});
+    }
+
+    void emptyGridsPrintNothing()
+    {
+        PrintFixture f;
+        TFormcwskgl &form = f.form();
+        fillSlipPrint(f.data);
+        form.BitBtn17->click();
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        form.BitBtn13->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+        QVERIFY(f.output.runs().isEmpty());
+        QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"S_1"});
+    }
+
+    void longStatementContinuesOnA4Sheets()
+    {
+        PrintFixture f;
+        QStringList script;
+        for (int day = 1; day <= 28; ++day)
+            for (const char *slip : {"X", "Y", "Z"})
+            {
+                const QString dd = QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+                script << "line 2024-02-" + dd + ' ' + slip + dd + " G" + dd + " 10";
+            }
+        f.accounts.load(script);
+        f.build("张三", "2024-02-01", "2024-02-29");
+        f.form().BitBtn17->click();
+        QCOMPARE(f.accounts.column("select count(*) from tb_khb"), QStringList{"1"});
+        QCOMPARE(f.accounts.column("select distinct zdjh from tb_mxb"), QStringList{"X01_1"});
+        const QString pdf = f.output.runs().last().pdf;
+        const QStringList pages = PdfReadBack::pageTexts(pdf);
+        QVERIFY(pages.size() >= 2);
+        for (const QSizeF &size : PdfReadBack::pageSizes(pdf))
+            QCOMPARE(size.toSize(), QSize(595, 842));
+        // The header and the line titles head the first sheet; the lines run on.
+        QVERIFY(pages.first().contains("客户对账单"));
+        QVERIFY(pages.first().contains("商品编号/助记符"));
+        QVERIFY(!pages.last().contains("客户对账单"));
+        QVERIFY(pages.join('\f').contains("Z28"));
+        QVERIFY(pages.last().contains("总计"));
+    }
+
+    // --- the template in the designer ---
+
+    void designerOpensTheTemplateWithoutFillingTheTables()
+    {
+        PrintFixture f;
+        fillSlipPrint(f.data);
+        QString title;
+        QString text;
+        answerNextDialog<ReportDesignerDialog>([&](ReportDesignerDialog &designer) {
+            title = designer.windowTitle();
+            text = designer.editor()->toPlainText();
+            designer.closeButton()->click();
+        });
+        f.form().BitBtn2->click();
+        QCOMPARE(title, TemplateFile);
+        QVERIFY(text.contains("{{#qdddzdb_s}}"));
+        QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"S_1"});
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void designerStartsAMissingTemplateAndSavesItUnderItsName()
+    {
+        PrintFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        QVERIFY(QFile::remove(f.templatePath()));
+        const QString written = "{{#qkhdzdb_s}}<p>对账单 {{khmc}}</p>{{#qdddzdb_s}}<p>{{strdrq}}</p>{{/qdddzdb_s}}"
+                                "{{/qkhdzdb_s}}";
+        answerNextDialog<ReportDesignerDialog>([&](ReportDesignerDialog &designer) {
+            QCOMPARE(designer.windowTitle(), TemplateFile);
+            QVERIFY(designer.editor()->toPlainText().isEmpty());
+            designer.editor()->setPlainText(written);
+            designer.saveButton()->click();
+            designer.closeButton()->click();
+        });
+        f.form().BitBtn2->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+        QFile saved(f.templatePath());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), written);
+
+        f.form().BitBtn17->click();
+        QVERIFY(f.printedText().contains("对账单 张三"));
+    }
+
+    // --- export ---
+
+    void exportsWriteTheirGridFromColumnZero_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("built statement") << false;
+        QTest::newRow("saved statement's lines") << true;
+    }
+    void exportsWriteTheirGridFromColumnZero()
+    {
+        QFETCH(bool, history);
+        PrintFixture f;
+        TFormcwskgl &form = f.form();
+        QAbstractButton *exportButton = history ? form.BitBtn11 : form.BitBtn5;
+        // Nothing to export: no file dialog.
+        if (history)
+            form.pgc->setCurrentWidget(form.TabSheet2);
+        exportButton->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+
+        f.accounts.load(AccountsData::WorkedExample);
+        f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        if (history) {
+            form.Edit6->setText("2024-01-01");
+            form.pgc->setCurrentWidget(form.TabSheet2);
+        }
+        f.prompts.clear();
+        const QString path = exportToNewFile(f.prompts, f.data.folder(), exportButton);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(f.prompts.messages(), QStringList{"数据导出完毕！"});
+        const QJsonObject sheet = readXlsBack(path);
+        QCOMPARE(sheet["nrows"].toInt(), 11);
+        auto text = [&](int row, int column) { return xlsCell(sheet, row, column).at(1).toVariant().toString(); };
+        const QStringList titles{"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
+                                 "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
+        for (int column = 0; column < titles.size(); ++column)
+            QCOMPARE(text(0, column), titles.at(column));
+        QCOMPARE(text(1, 0), QStringLiteral("上期余额(欠款)"));
+        QCOMPARE(text(2, 1), QStringLiteral("A"));
+        QCOMPARE(text(10, 0), QStringLiteral("总计"));
+    }
+};
+
+QTEST_MAIN(TestStatementPrint)
+#include "tst_statementprint.moc"
