@@ -11,8 +11,6 @@
 #include "BenchTiming.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -65,9 +63,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     TestDataModule data;
-    QDir(data.folder()).mkpath(QStringLiteral("report"));
-    QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/report/sdg4.html"),
-                data.folder() + QStringLiteral("report/sdg4.html"));
+    copyShippedTemplates(data.folder(), {QStringLiteral("sdg4.html")});
     fillPrintTables();
 
     Report report;

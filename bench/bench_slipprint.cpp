@@ -21,8 +21,6 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
@@ -46,9 +44,7 @@ int main(int argc, char **argv)
     TestDataModule data(QStringLiteral("Quendel"));
     Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(14, 5, 9)));
     GlobalSettings = new TGlobal;
-    QDir(data.folder()).mkpath(QStringLiteral("report"));
-    QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/report/sdg4em.html"),
-                data.folder() + QStringLiteral("report/sdg4em.html"));
+    copyShippedTemplates(data.folder(), {QStringLiteral("sdg4em.html")});
     QImage picture(120, 120, QImage::Format_RGB32);
     picture.fill(Qt::black);
     picture.save(data.folder() + QStringLiteral("picture.jpg"), "JPG");

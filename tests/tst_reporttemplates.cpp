@@ -10,7 +10,6 @@
 #include "support/TestDatabase.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QtTest>
 #include <memory>
@@ -42,10 +41,7 @@ struct DeskWithTemplates {
     {
         GlobalSettings = new TGlobal;
         window = std::make_unique<TFormmain>(ProgramKind::Desk);
-        QDir(data.folder()).mkpath(QStringLiteral("report"));
-        const QDir shipped(QStringLiteral(KQR_SOURCE_DIR "/resources/report"));
-        for (const QString &name : shipped.entryList({QStringLiteral("*.html")}, QDir::Files))
-            QFile::copy(shipped.filePath(name), data.folder() + QStringLiteral("report/") + name);
+        copyShippedTemplates(data.folder());
     }
     ~DeskWithTemplates()
     {

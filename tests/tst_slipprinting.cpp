@@ -10,7 +10,6 @@
 #include "support/RecordingReportOutput.h"
 #include "support/SlipFixture.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,10 +57,7 @@ struct PrintFixture : SlipFixture {
     explicit PrintFixture(ProgramKind kind = ProgramKind::Desk) : SlipFixture(kind)
     {
         Clock::setNow(PrintMoment);
-        QDir(data.folder()).mkpath(QStringLiteral("report"));
-        const QDir shipped(QStringLiteral(KQR_SOURCE_DIR "/resources/report"));
-        for (const QString &name : shipped.entryList({QStringLiteral("*.html")}, QDir::Files))
-            QFile::copy(shipped.filePath(name), templatePath(name));
+        copyShippedTemplates(data.folder());
         QImage picture(64, 64, QImage::Format_RGB32);
         picture.fill(Qt::black);
         picture.save(data.folder() + QStringLiteral("picture.jpg"), "JPG");

@@ -10,7 +10,6 @@
 #include "support/RecordingReportOutput.h"
 #include "support/XlsReadBack.h"
 
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -24,8 +23,7 @@ const QString TemplateFile = QStringLiteral("report/sdgck2w_dz.html");
 struct PrintFixture : StatementWindowFixture {
     PrintFixture()
     {
-        QDir(data.folder()).mkpath(QStringLiteral("report"));
-        QFile::copy(QStringLiteral(KQR_SOURCE_DIR "/resources/") + TemplateFile, templatePath());
+        copyShippedTemplates(data.folder(), {QStringLiteral("sdgck2w_dz.html")});
         GlobalSettings->CompanyName = QStringLiteral("康宁大药房");
         GlobalSettings->CompanyPhone = QStringLiteral("0571-88886666");
         GlobalSettings->CompanyAddress = QStringLiteral("杭州市河西路8号");

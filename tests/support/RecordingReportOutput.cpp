@@ -1,5 +1,7 @@
 #include "support/RecordingReportOutput.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QtTest>
 #include <utility>
@@ -81,4 +83,15 @@ void RecordingReportOutput::preview(const ReportRun &run, const std::function<vo
         --m_pressPrint;
         print(run.pageLayout);
     }
+}
+
+void copyShippedTemplates(const QString &programFolder, const QStringList &names)
+{
+    const QDir shipped(QStringLiteral(KQR_SOURCE_DIR "/resources/report"));
+    const QDir target(QDir(programFolder).filePath(QStringLiteral("report")));
+    QDir().mkpath(target.path());
+    const QStringList copied =
+        names.isEmpty() ? shipped.entryList({QStringLiteral("*.html")}, QDir::Files) : names;
+    for (const QString &name : copied)
+        QFile::copy(shipped.filePath(name), target.filePath(name));
 }

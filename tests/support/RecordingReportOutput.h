@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Prints every run of the reports into its own PDF file in a temporary
@@ -57,3 +58,7 @@ private:
     bool m_refuse = false;
     int m_files = 0;
 };
+
+// Copies the shipped report templates into programFolder's "report/": the
+// named ones, or every one when names is empty.
+void copyShippedTemplates(const QString &programFolder, const QStringList &names = {});
