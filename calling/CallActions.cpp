@@ -62,6 +62,21 @@ QVariant CallActions::holdFirstInLine()
     return list->field(QStringLiteral("iid"));
 }
 
+std::optional<CallRecords::WaitingPerson> CallActions::firstStillWaiting(const QVariant &shownFirst) const
+{
+    if (auto shown = CallRecords::stillWaiting(shownFirst))
+        return shown;
+    // The list holds one day's people: the first row's day is the list's.
+    return CallRecords::firstWaiting(DemoDM->qwcx->value(0, QStringLiteral("drq")));
+}
+
+void CallActions::tellNobodyWaits() const
+{
+    reloadWaitingListKeepingDay();
+    showMessage(QStringLiteral("没有待呼叫的人员，请先登记！"));
+    m_window.Edit50->setFocus();
+}
+
 bool CallActions::holderHasName() const
 {
     if (!holder().isEmpty())
@@ -106,27 +121,39 @@ void CallActions::reloadWaitingListKeepingDay() const
     DemoDM->qwcx->first();
 }
 
-void CallActions::logAndRemove(const QString &called, const QVariant &iid,
+bool CallActions::logAndRemove(const QString &called, const QVariant &iid,
                                const std::function<void()> &alsoWrite) const
 {
-    inWriteTransaction([&] {
+    const bool removed = inWriteTransaction([&] {
+        if (!CallRecords::stillWaiting(iid))
+            return false;
         CallRecords::logCall(called);
         if (alsoWrite)
             alsoWrite();
         CallRecords::deleteWaitingRow(iid);
+        return true;
     });
     reloadWaitingListKeepingDay();
+    return removed;
 }
 
 void CallActions::N7Click()
 {
     if (!waitingListHasRows())
         return;
-    const QVariant iid = holdFirstInLine();
+    const QVariant shownFirst = holdFirstInLine();
     if (!voiceChosen())
         return;
-    callHere(holder());
-    logAndRemove(holder(), iid);
+    // Read before speaking, since no write may wait for the speech; a desk
+    // that removes the person meanwhile has called them, and logs it.
+    const auto person = firstStillWaiting(shownFirst);
+    if (!person) {
+        tellNobodyWaits();
+        return;
+    }
+    setHolder(person->name);
+    callHere(person->name);
+    logAndRemove(person->name, person->iid);
 }
 
 void CallActions::N8Click()
@@ -181,6 +208,11 @@ void CallActions::N10Click()
     const QVariant iid = list->field(QStringLiteral("iid"));
     if (!confirmCall(name))
         return;
+    if (!CallRecords::stillWaiting(iid)) {
+        reloadWaitingListKeepingDay();
+        showMessage(QStringLiteral("该顾客已被其他窗口叫号。"));
+        return;
+    }
     setHolder(name);
     callHere(name);
     logAndRemove(name, iid);

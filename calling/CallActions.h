@@ -3,7 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+#include "calling/CallRecords.h"
+
 #include <functional>
+#include <optional>
 
 class TFormmain;
 
@@ -37,6 +40,11 @@ protected:
     // Goes to the first waiting row and puts its name into the holder;
     // returns the row's id.
     QVariant holdFirstInLine();
+    // The shown first row while it still waits, else the first person still
+    // waiting on the list's day: another desk may have called the shown one.
+    std::optional<CallRecords::WaitingPerson> firstStillWaiting(const QVariant &shownFirst) const;
+    // Tells that nobody waits and shows the list again.
+    void tellNobodyWaits() const;
     // False, after telling the user, when the holder is empty (call again).
     bool holderHasName() const;
 
@@ -54,8 +62,9 @@ protected:
     // Logs the call and removes the waiting row in one write transaction,
     // with the caller's further writes between the two, so that all of them
     // are stored or none; then shows the list again from its first row,
-    // still on the day it was loaded with.
-    void logAndRemove(const QString &called, const QVariant &iid,
+    // still on the day it was loaded with. A row another program removed
+    // meanwhile was that program's call: nothing is written, false.
+    bool logAndRemove(const QString &called, const QVariant &iid,
                       const std::function<void()> &alsoWrite = {}) const;
     // Shows the waiting list again from its first row, on the same day.
     void reloadWaitingListKeepingDay() const;

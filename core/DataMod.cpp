@@ -1,6 +1,7 @@
 #include "core/DataMod.h"
 
 #include "core/SystemSchema.h"
+#include "platform/FileSystemKind.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -153,13 +154,25 @@ Query *TDemoDM::query(const QString &name) const
 
 QString TDemoDM::databasePath() { return ProgramFolder::path() + QString::fromLatin1(DatabaseFileName); }
 
+QString TDemoDM::networkShareRefusal()
+{
+    return QStringLiteral("数据库文件在网络共享文件夹中，不能多台电脑同时使用……");
+}
+
 bool TDemoDM::Connect()
 {
     Disconnect();
+    m_refusal = QStringLiteral("data error");
     const QString path = databasePath();
     // Never create the file: a missing database is an error, not an empty one.
     if (!QFileInfo(path).isFile())
         return false;
+    // The write-ahead log needs memory shared by the programs on one
+    // computer; over a network two computers could damage the file.
+    if (FileSystemKind::onNetworkShare(path)) {
+        m_refusal = networkShareRefusal();
+        return false;
+    }
     const QString name = QString::fromLatin1(ConnectionName);
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -172,11 +185,14 @@ bool TDemoDM::Connect()
     // first step that writes: a file that is refused stays byte for byte.
     const bool ok = run(setup, QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeout)) &&
                     SystemSchema::missingPart(db).isEmpty() && acceptsWrites(db) &&
-                    run(setup, QStringLiteral("PRAGMA journal_mode=WAL"));
+                    run(setup, QStringLiteral("PRAGMA journal_mode=WAL")) && PrivateTables::create(db) &&
+                    PrivateTables::putBack(db, m_kept);
     if (!ok) {
         db.close();
         return false;
     }
+    m_kept = {};
+    m_refusal.clear();
     return true;
 }
 
@@ -195,8 +211,11 @@ void TDemoDM::Disconnect()
     const QString name = QString::fromLatin1(ConnectionName);
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
+        if (db.isOpen()) {
+            // The slip being edited and the last print outlive a backup or restore.
+            m_kept = PrivateTables::keep(db);
             db.close();
+        }
     }
 }
 

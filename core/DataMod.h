@@ -1,4 +1,5 @@
 #pragma once
+#include "core/PrivateTables.h"
 #include "core/Query.h"
 
 #include <QHash>
@@ -22,9 +23,15 @@ public:
     static QString databasePath();
 
     // Opens the existing database file; false when it is missing, not a
-    // database of this system or cannot be written (the caller shows
-    // "data error" and ends). A file it refuses is left as it was.
+    // database of this system, cannot be written or lies in a network share
+    // (the caller shows refusal() and ends). A file it refuses is left as it
+    // was. The connection gets its own slip lines and print tables, which
+    // keep their rows when it is opened again.
     bool Connect();
+    // Why the last Connect failed, as the user is told: "data error", or
+    // that the file lies in a network share.
+    QString refusal() const { return m_refusal; }
+    static QString networkShareRefusal();
     // Connect again after the file was copied or replaced; tells the lists
     // to show the file's data again.
     bool Reconnect();
@@ -74,6 +81,8 @@ signals:
 private:
     Query *add(const char *name);
     QHash<QString, Query *> m_queries;
+    PrivateTables::Kept m_kept;
+    QString m_refusal;
 };
 
 extern TDemoDM *DemoDM;

@@ -237,7 +237,7 @@ bool TFormmain::connectOrEnd()
         bindGrids();
         return true;
     }
-    showMessage(QStringLiteral("data error"));
+    showMessage(DemoDM->refusal());
     endProgram(1);
     return false;
 }

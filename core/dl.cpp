@@ -48,7 +48,7 @@ bool TFormdl::FormShow()
 {
     if (!DemoDM->Connect()) {
         LoggedIn = false;
-        showMessage(QStringLiteral("data error"));
+        showMessage(DemoDM->refusal());
         return false;
     }
     Query *q = DemoDM->qcx;

@@ -22,10 +22,26 @@ void DeskCallActions::N7Click()
 {
     if (!waitingListHasRows())
         return;
-    const QVariant firstRow = holdFirstInLine();
+    const QVariant shownFirst = holdFirstInLine();
     if (!voiceChosen())
         return;
-    logAndRemove(holder(), firstRow, [this] { queueCall(holder()); });
+    // Who is called is read in the call's own write transaction, so two
+    // desks never take the same person.
+    const auto called = inWriteTransaction([&] {
+        const auto person = firstStillWaiting(shownFirst);
+        if (person) {
+            CallRecords::logCall(person->name);
+            queueCall(person->name);
+            CallRecords::deleteWaitingRow(person->iid);
+        }
+        return person;
+    });
+    if (!called) {
+        tellNobodyWaits();
+        return;
+    }
+    setHolder(called->name);
+    reloadWaitingListKeepingDay();
 }
 
 void DeskCallActions::N9Click()

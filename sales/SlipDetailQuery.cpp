@@ -1,5 +1,7 @@
 #include "sales/SlipDetailQuery.h"
 
+#include "sales/SlipKeeper.h"
+
 #include "core/DataMod.h"
 #include "core/DateButton.h"
 #include "core/HandlerWiring.h"
@@ -8,6 +10,7 @@
 #include "core/Rights.h"
 #include "sales/QueryStatements.h"
 #include "sales/SlipEntry.h"
+#include "sales/SlipKeeper.h"
 #include "sales/SlipLines.h"
 
 SlipDetailQuery::SlipDetailQuery(TFormmain &window) : QObject(&window), m_window(window)
@@ -83,6 +86,7 @@ void SlipDetailQuery::BitBtn15Click()
     const QString djh = line->fieldText(QStringLiteral("djh"));
     w.Edit2->setText(djh);
     SlipLines::copyStoredSlip(djh);
+    SlipKeeper::of(w)->holdForChange(djh);
     entry->showLineHeader(*line);
     // Its handler switches the customer inputs whenever the tick changes.
     w.cbb2->setChecked(!w.Edit3->text().isEmpty());

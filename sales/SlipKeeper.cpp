@@ -99,6 +99,7 @@ void SlipKeeper::N2Click()
     TFormmain &w = m_window;
     SlipEntry *entry = SlipEntry::of(w);
     GlobalSettings->RememberCustomerPrice = QStringLiteral("N");
+    m_heldNumber.clear();
     entry->refillUnits();
     const QStringList operators = SlipLines::operatorNames();
     replaceItems(w.ComboBox2, operators);
@@ -157,7 +158,16 @@ void SlipKeeper::storeSlip()
     const double change = amountIn(w.Edit38);
     const int currentLine = DemoDM->qsplsb->recNo();
     try {
-        inWriteTransaction([&] { storeStamped(received, change); });
+        bool linesMoved = false;
+        const QString stored = inWriteTransaction([&] { return storeStamped(received, change, linesMoved); });
+        if (stored.isEmpty())
+            return;
+        m_heldNumber = stored;
+        if (linesMoved) {
+            w.Edit2->setText(stored);
+            w.openSlipLines();
+            DemoDM->qsplsb->setRecNo(currentLine);
+        }
     } catch (...) {
         // The grid shows the lines as they are again, on the line that was current.
         try {
@@ -169,14 +179,14 @@ void SlipKeeper::storeSlip()
     }
 }
 
-void SlipKeeper::storeStamped(double received, double change)
+QString SlipKeeper::storeStamped(double received, double change, bool &linesMoved)
 {
     TFormmain &w = m_window;
     stampHeader(SlipTime::Written);
     w.openSlipLines();
     const Query *first = DemoDM->qsplsb;
     if (first->isEmpty())
-        return;
+        return {};
     auto text = [first](const char *field) { return first->fieldText(QString::fromLatin1(field)); };
     StoredHeader header;
     header.djh = text("djh");
@@ -199,11 +209,21 @@ void SlipKeeper::storeStamped(double received, double change)
     header.zlje = change;
     header.zbh = w.cbzh->currentText();
 
+    // Numbers are shown, not reserved: another program may have stored its
+    // slip under this one since.
+    if (header.djh != m_heldNumber && StoredSlips::isStored(header.djh)) {
+        const QString free = NextDatedNumber();
+        StoredSlips::renumberScratch(header.djh, free);
+        header.djh = free;
+        linesMoved = true;
+    }
     StoredSlips::remove(header.djh);
+    linesMoved = StoredSlips::freeScratchIds() || linesMoved;
     StoredSlips::storeScratchLines();
     StoredSlips::insertHeader(header);
     if (!header.bzsm.isEmpty())
         StoredSlips::keepRemark(header.bzsm);
+    return header.djh;
 }
 
 void SlipKeeper::BitBtn2Click()
@@ -273,6 +293,9 @@ void SlipKeeper::loadStoredSlip(const QString &number, SlipLoad load)
         StoredSlips::emptyScratch();
         SlipLines::copyStoredSlip(number);
     });
+    // A number with nothing stored is a new slip's: a slip another program
+    // stores under it meanwhile is not this entry's to replace.
+    m_heldNumber = StoredSlips::isStored(number) ? number : QString();
     w.Edit2->setText(number);
     w.openSlipLines();
     SlipEntry *entry = SlipEntry::of(w);
@@ -289,6 +312,8 @@ void SlipKeeper::loadStoredSlip(const QString &number, SlipLoad load)
         w.cbb2->setChecked(customer);
     entry->showSavedHeader(number);
 }
+
+void SlipKeeper::holdForChange(const QString &number) { m_heldNumber = number; }
 
 void SlipKeeper::step(Direction direction, const SteppingPair &pair)
 {

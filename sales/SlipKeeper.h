@@ -40,12 +40,17 @@ public:
     // its remark. The amount received and the change are converted first
     // (empty ones become "0"); everything is written in one transaction, so a
     // failure stores nothing and leaves the entry and its lines as they were.
-    // Without lines nothing is stored.
+    // Without lines nothing is stored. A number another program has stored
+    // a slip under meanwhile is not taken: the slip takes today's next free
+    // number, which Edit2 then shows.
     void storeSlip();
     // Drops the lines being edited and loads the stored slip of that number
     // (no lines when none is stored): Edit2 takes the number, the lines grid
     // shows its lines from the first, and the entry what load asks for.
     void loadStoredSlip(const QString &number, SlipLoad load);
+    // The entry holds the stored slip of that number for change: its save
+    // replaces it.
+    void holdForChange(const QString &number);
 
     void N2Click();       // new slip: F5, BitBtn9
     void BitBtn2Click();  // "保存整张单据": save the whole slip
@@ -63,9 +68,12 @@ private:
     enum class Direction { Previous = -1, Next = 1 };
 
     void connectControls();
-    // Stamps the lines with sj and stores them with their header and remark.
-    void storeStamped(double received, double change);
+    // Stamps the lines with sj and stores them with their header and
+    // remark; returns the number stored under, empty without lines.
+    QString storeStamped(double received, double change, bool &linesMoved);
     void step(Direction direction, const SteppingPair &pair);
 
     TFormmain &m_window;
+    // The stored slip this entry loaded or stored; empty for a new slip.
+    QString m_heldNumber;
 };

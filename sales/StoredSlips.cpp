@@ -105,6 +105,56 @@ void keepRemark(const QString &remark)
     q->execSql();
 }
 
+bool isStored(const QString &djh)
+{
+    Query *q = prepared(DemoDM->qcx, QStringLiteral("select (select count(*) from x_djhzb where djh= :djh)+"
+                                                    "(select count(*) from x_djmxb where djh= :line) as expr1001 "));
+    q->setParam(djhParam, djh);
+    q->setParam(QStringLiteral("line"), djh);
+    return firstValue(q, QStringLiteral("expr1001")).toInt() != 0;
+}
+
+void renumberScratch(const QString &from, const QString &to)
+{
+    runForSlip(DemoDM->qup, QStringLiteral("update x_djmxlsb set djh= :djh "), to);
+    const QString prefix = from + QLatin1Char('_');
+    Query *q = prepared(DemoDM->qup, QStringLiteral("update x_djmxlsb set zdjh= :djh||substr(zdjh, :cut) "
+                                                    "where substr(zdjh,1, :length)= :prefix "));
+    q->setParam(djhParam, to);
+    q->setParam(QStringLiteral("cut"), from.size() + 1);
+    q->setParam(QStringLiteral("length"), prefix.size());
+    q->setParam(QStringLiteral("prefix"), prefix);
+    q->execSql();
+}
+
+bool freeScratchIds()
+{
+    Query *q = prepared(DemoDM->qcx, QStringLiteral("select ifnull(min(iid),0) as expr1001 from x_djmxlsb "
+                                                    "where iid in (select iid from x_djmxb) "));
+    const qint64 firstTaken = firstValue(q, QStringLiteral("expr1001")).toLongLong();
+    if (firstTaken == 0)
+        return false;
+    // The file's own sequence, so that no id of a deleted stored line comes back.
+    q = prepared(DemoDM->qcx, QStringLiteral("select max(ifnull((select max(iid) from x_djmxb),0),"
+                                             "ifnull((select seq from main.sqlite_sequence where name='x_djmxb'),0),"
+                                             "ifnull((select max(iid) from x_djmxlsb),0)) as expr1001 "));
+    qint64 next = firstValue(q, QStringLiteral("expr1001")).toLongLong();
+    q = prepared(DemoDM->qcx, QStringLiteral("select iid from x_djmxlsb where iid>= :iid order by iid "));
+    q->setParam(QStringLiteral("iid"), firstTaken);
+    q->open();
+    QList<qint64> ids;
+    for (q->first(); !q->eof(); q->next())
+        ids << q->field(QStringLiteral("iid")).toLongLong();
+    q->close();
+    for (qint64 id : std::as_const(ids)) {
+        Query *move = prepared(DemoDM->qup, QStringLiteral("update x_djmxlsb set iid= :new where iid= :iid "));
+        move->setParam(QStringLiteral("new"), ++next);
+        move->setParam(QStringLiteral("iid"), id);
+        move->execSql();
+    }
+    return true;
+}
+
 void emptyScratch() { prepared(DemoDM->qup, QStringLiteral("delete from x_djmxlsb "))->execSql(); }
 
 int scratchLineCount()

@@ -53,6 +53,17 @@ void insertHeader(const StoredHeader &header);
 // The remark becomes the one row of its text, with its pinyin initials as code.
 void keepRemark(const QString &remark);
 
+// True when a slip is stored under that number.
+bool isStored(const QString &djh);
+// Every scratch line moves to slip number to; the page keys of number from
+// follow.
+void renumberScratch(const QString &from, const QString &to);
+// Scratch lines whose ids a stored line holds, and the lines after them,
+// take ids after every id given to stored lines, in their order; false
+// when no id was taken. Another program's lines may have taken the ids
+// this program's new lines got.
+bool freeScratchIds();
+
 // Empties the scratch table.
 void emptyScratch();
 int scratchLineCount();

@@ -274,6 +274,43 @@ private slots:
         QCOMPARE(DemoDM->qwcx->recNo(), 0);
     }
 
+    // Another window called the picked person while the question was open:
+    // nobody is called, and the list shows who still waits.
+    void callPickedRowAlreadyCalledElsewhere()
+    {
+        CallingFixture f;
+        registerThree(f);
+        DemoDM->qwcx->setRecNo(2); // 王五
+        f.prompts.answerYes();
+        f.data.exec("delete from x_waitb where xm='王五'");
+        f.window().N10->trigger();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要呼叫姓名为:王五记录吗？", "该顾客已被其他窗口叫号。"}));
+        QVERIFY(f.speech.spoken().isEmpty());
+        QVERIFY(f.loggedNames().isEmpty());
+        QVERIFY(f.window().epdhm->text().isEmpty());
+        QCOMPARE(DemoDM->qwcx->recordCount(), 2);
+    }
+
+    // The shared F2 calls the first person still waiting in the file when
+    // another window called the one it shows first.
+    void callFirstSkipsThoseCalledElsewhere()
+    {
+        CallingFixture f;
+        registerThree(f);
+        f.data.exec("delete from x_waitb where xm='张三'");
+        f.window().N7->trigger();
+        QCOMPARE(f.speech.texts(), QStringList{"请李四取药"});
+        QCOMPARE(f.loggedNames(), QStringList{"李四"});
+        QCOMPARE(f.waitingNames(), QStringList{"王五"});
+        QCOMPARE(f.window().epdhm->text(), QStringLiteral("李四"));
+
+        f.data.exec("delete from x_waitb");
+        f.window().N7->trigger();
+        QCOMPARE(f.prompts.messages(), QStringList{NobodyWaits});
+        QCOMPARE(f.speech.texts().size(), 1);
+        QCOMPARE(DemoDM->qwcx->recordCount(), 0);
+    }
+
     void callPickedRowAnsweredNoChangesNothing()
     {
         CallingFixture f;

@@ -1,5 +1,6 @@
 #include "core/DataMod.h"
 #include "db/DatabaseMaker.h"
+#include "platform/FileSystemKind.h"
 #include "platform/PasswordHash.h"
 #include "support/ReadOnlyFile.h"
 #include "support/TempProgramFolder.h"
@@ -309,6 +310,102 @@ private slots:
         db.exec(QStringLiteral("delete from x_djmxlsb"));
         db.exec(QStringLiteral("insert into x_djmxlsb(djh) values('002')"));
         QCOMPARE(db.scalar(QStringLiteral("select iid from x_djmxlsb")).toInt(), 1002);
+    }
+
+    // The slip lines being edited and the print tables are each
+    // connection's own: another connection (another program) neither sees
+    // nor empties them, the file's tables stay as they were, and they keep
+    // their rows when the data module connects again after a backup.
+    void slipLinesAndPrintTablesAreTheConnectionsOwn()
+    {
+        TestDataModule db;
+        db.exec(QStringLiteral("insert into x_djmxb(iid,djh,spmc) values(40,'S','stored')"));
+        QVERIFY(db.dm()->Reconnect());
+        Query *q = db.dm()->qin;
+        const QString statements[] = {
+            QStringLiteral("insert into x_djmxlsb(djh,spmc) values('N','ours')"),
+            QStringLiteral("insert into tb_khb(zdjh) values('N_1')"),
+            QStringLiteral("insert into tb_mxb(zdjh,spmc) values('N_1','ours')"),
+        };
+        for (const QString &statement : statements) {
+            q->setSql(statement);
+            QCOMPARE(q->execSql(), 1);
+        }
+        // New lines take ids after the stored lines', which they join with their ids.
+        QCOMPARE(firstColumnValues(QStringLiteral("select iid from x_djmxlsb")), QStringList{"41"});
+
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(TDemoDM::databasePath());
+        QVERIFY(other.open());
+        auto count = [&other](const QString &table) {
+            QSqlQuery read(other);
+            return read.exec(QStringLiteral("select count(*) from ") + table) && read.next() ? read.value(0).toInt()
+                                                                                             : -1;
+        };
+        for (const char *table : {"x_djmxlsb", "tb_khb", "tb_mxb"})
+            QCOMPARE(count(QString::fromLatin1(table)), 0);
+        {
+            QSqlQuery write(other);
+            QVERIFY(write.exec(QStringLiteral("insert into x_djmxlsb(djh,spmc) values('M','theirs')")));
+            QVERIFY(write.exec(QStringLiteral("delete from tb_khb")));
+        }
+        QCOMPARE(firstColumnValues(QStringLiteral("select spmc from x_djmxlsb")), QStringList{"ours"});
+        QCOMPARE(firstColumnValues(QStringLiteral("select zdjh from tb_khb")), QStringList{"N_1"});
+
+        db.dm()->Disconnect();
+        QVERIFY(db.dm()->Reconnect());
+        QCOMPARE(firstColumnValues(QStringLiteral("select iid||spmc from x_djmxlsb")), QStringList{"41ours"});
+        QCOMPARE(firstColumnValues(QStringLiteral("select zdjh||spmc from tb_mxb")), QStringList{"N_1ours"});
+        q->setSql(QStringLiteral("insert into x_djmxlsb(djh,spmc) values('N','next')"));
+        q->execSql();
+        QCOMPARE(firstColumnValues(QStringLiteral("select iid from x_djmxlsb order by iid")), (QStringList{"41", "42"}));
+        QCOMPARE(count(QStringLiteral("x_djmxlsb")), 1);
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    // A database file on a network file system is refused, untouched, with
+    // its own message; a local one is opened.
+    void networkShareIsRefused_data()
+    {
+        QTest::addColumn<qint64>("magic");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("NFS") << qint64(0x6969) << "nfs4" << true;
+        QTest::newRow("SMB") << qint64(0x517B) << "smbfs" << true;
+        QTest::newRow("CIFS") << qint64(0xFF534D42) << "cifs" << true;
+        QTest::newRow("SMB2") << qint64(0xFE534D42) << "smb3" << true;
+        QTest::newRow("9p") << qint64(0x01021997) << "9p" << true;
+        QTest::newRow("sshfs") << qint64(0x65735546) << "fuse.sshfs" << true;
+        QTest::newRow("NFS by its type only") << qint64(0) << "nfs" << true;
+        QTest::newRow("ext4") << qint64(0xEF53) << "ext4" << false;
+        QTest::newRow("local FUSE disk") << qint64(0x65735546) << "fuseblk" << false;
+        QTest::newRow("tmpfs") << qint64(0x01021994) << "tmpfs" << false;
+    }
+    void networkShareIsRefused()
+    {
+        QFETCH(qint64, magic);
+        QFETCH(QString, type);
+        QFETCH(bool, refused);
+        TempProgramFolder folder;
+        const QString path = TDemoDM::databasePath();
+        createTestDatabase(path);
+        // The test folder itself is on a local disk.
+        QVERIFY(!FileSystemKind::onNetworkShare(path));
+        const QByteArray before = fileBytes(path);
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        FileSystemKind::setProbeForTests([magic, type](const QString &) { return FileSystemKind::Mount{magic, type}; });
+        TDemoDM dm;
+        const bool connected = dm.Connect();
+        FileSystemKind::setProbeForTests({});
+        QCOMPARE(connected, !refused);
+        if (!refused)
+            return;
+        QCOMPARE(dm.refusal(), QStringLiteral("数据库文件在网络共享文件夹中，不能多台电脑同时使用……"));
+        QVERIFY(!dm.isConnected());
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
     }
 
     void textColumnsHoldEmptyTextInsteadOfNull()

@@ -5,10 +5,12 @@
 #include "desk/DeskHandlers.h"
 #include "desk/DeskMainWindow.h"
 #include "platform/Clock.h"
+#include "platform/FileSystemKind.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QWheelEvent>
@@ -89,8 +91,12 @@ private slots:
         QTest::addColumn<bool>("withDatabase");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("desk: login left") << "Quendel" << true << 0 << QStringList{};
-        QTest::newRow("announcer: no database") << "Vocamo" << false << 1 << QStringList{"data error"};
+        QTest::addColumn<bool>("networkShare");
+        const QString shared = QStringLiteral("数据库文件在网络共享文件夹中，不能多台电脑同时使用……");
+        QTest::newRow("desk: login left") << "Quendel" << true << 0 << QStringList{} << false;
+        QTest::newRow("announcer: no database") << "Vocamo" << false << 1 << QStringList{"data error"} << false;
+        QTest::newRow("announcer: network share") << "Vocamo" << true << 1 << QStringList{shared} << true;
+        QTest::newRow("desk: network share") << "Quendel" << true << 1 << QStringList{shared} << true;
     }
 
     void exitStatusOfAnEndedStart()
@@ -99,13 +105,20 @@ private slots:
         QFETCH(bool, withDatabase);
         QFETCH(int, status);
         QFETCH(QStringList, messages);
+        QFETCH(bool, networkShare);
         TempProgramFolder folder(program);
         if (withDatabase)
             createTestDatabase(folder.file(QStringLiteral("kqrDemo.mdb")));
         ScriptedPrompts prompts;
+        if (networkShare)
+            FileSystemKind::setProbeForTests([](const QString &) { return FileSystemKind::Mount{0x6969, "nfs4"}; });
+        const auto realProbe = qScopeGuard([] { FileSystemKind::setProbeForTests({}); });
         ProgramParts parts;
         if (program == "Quendel") {
-            parts.createMainWindow = [] { return new DeskMainWindow([] { return false; }); };
+            // The desk reaches the file once its operator has logged in.
+            parts.createMainWindow = [networkShare] {
+                return new DeskMainWindow([networkShare] { return networkShare && loginAs("861", "管理员", "所有|"); });
+            };
             parts.installHandlers = installDeskHandlers;
         } else {
             parts.createMainWindow = [] { return new TFormmain(ProgramKind::Announcer); };

@@ -61,6 +61,50 @@ private slots:
         QCOMPARE(DemoDM->qwcx->fieldText("xm"), QStringLiteral("李四"));
     }
 
+    // Another desk called people this desk still shows: F2 calls the first
+    // still waiting in the file, or tells that nobody waits, and shows the
+    // list again; nobody is logged or queued twice.
+    void f2CallsTheFirstStillWaiting_data()
+    {
+        QTest::addColumn<QStringList>("calledElsewhere");
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("waiting");
+        QTest::newRow("shown first still waits") << QStringList{} << QStringList{"请张三取药|N|2026-12-13"}
+                                                 << QStringList{} << QStringList{"李四", "王五"};
+        QTest::newRow("shown first called") << QStringList{"张三"} << QStringList{"请李四取药|N|2026-12-13"}
+                                            << QStringList{} << QStringList{"王五"};
+        QTest::newRow("first two called") << QStringList{"张三", "李四"} << QStringList{"请王五取药|N|2026-12-13"}
+                                          << QStringList{} << QStringList{};
+        QTest::newRow("everybody called") << QStringList{"张三", "李四", "王五"} << QStringList{}
+                                          << QStringList{"没有待呼叫的人员，请先登记！"} << QStringList{};
+    }
+    void f2CallsTheFirstStillWaiting()
+    {
+        QFETCH(QStringList, calledElsewhere);
+        QFETCH(QStringList, queued);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, waiting);
+        DeskCalls desk;
+        desk.addWaiting("张三", Morning);
+        desk.addWaiting("李四", Morning.addSecs(60));
+        desk.addWaiting("王五", Morning.addSecs(120));
+        desk.reloadWaitingList();
+        for (const QString &name : calledElsewhere)
+            desk.data.exec("delete from x_waitb where xm= :xm", {{"xm", name}});
+
+        desk.window().N7->trigger();
+        QCOMPARE(desk.queued(), queued);
+        QCOMPARE(desk.prompts.messages(), messages);
+        QCOMPARE(desk.loggedNames().size(), queued.size());
+        QCOMPARE(desk.waitingNames(), waiting);
+        // The list shows what the file holds now.
+        QCOMPARE(DemoDM->qwcx->recordCount(), waiting.size());
+        if (!queued.isEmpty())
+            QCOMPARE(QStringLiteral("请") + desk.window().epdhm->text() + QStringLiteral("取药|N|2026-12-13"),
+                     queued.first());
+    }
+
     void f2WithoutVoiceIsRefusedButF4QueuesRegardless()
     {
         DeskCalls desk;

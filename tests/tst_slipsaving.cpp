@@ -432,6 +432,46 @@ private slots:
         QCOMPARE(w.Edit2->text(), Third);
     }
 
+    // Another program stored its slip under the number this entry shows,
+    // with the line ids this entry's lines hold: the save takes the next
+    // free number, shows it and leaves the other slip whole; saved again,
+    // the slip stays under its new number.
+    void aNumberStoredElsewhereMeanwhileIsNotReplaced()
+    {
+        SavingFixture f;
+        TFormmain &w = f.window();
+        GlobalSettings->PrintOnSaveOnly = QStringLiteral("是");
+        Clicks print;
+        connectClicked(w.prt2, &print, &Clicks::fail);
+        f.typeSampleSlip();
+        const QStringList ourIds = f.column("select iid from x_djmxlsb order by iid");
+        QCOMPARE(ourIds.size(), 2);
+        for (const QString &iid : ourIds)
+            f.data.exec("insert into x_djmxb(iid,djh,spmc,sl,je) values(:iid,:djh,'别人的',1,1)",
+                        {{"iid", iid.toInt()}, {"djh", First}});
+        f.data.exec("insert into x_djhzb(djh,khmc,zsl,zje) values(:djh,'别人',2,2)", {{"djh", First}});
+
+        w.BitBtn39->click();
+        QCOMPARE(f.prompts.messages(), QStringList{"打印失败"});
+        QCOMPARE(w.Edit2->text(), Second);
+        QCOMPARE(f.column("select iid||spmc from x_djmxb where djh= :djh order by iid", {{"djh", First}}),
+                 (QStringList{ourIds.at(0) + "别人的", ourIds.at(1) + "别人的"}));
+        QCOMPARE(f.headers(First), 1);
+        QCOMPARE(f.header(First).value("khmc").toString(), QStringLiteral("别人"));
+        QCOMPARE(f.column("select spmc from x_djmxb where djh= :djh order by iid", {{"djh", Second}}),
+                 (QStringList{"可乐", "雪碧"}));
+        QCOMPARE(f.headers(Second), 1);
+        QCOMPARE(f.header(Second).value("khmc").toString(), QStringLiteral("张三丰"));
+        QCOMPARE(f.header(Second).value("zje").toDouble(), 43.0);
+
+        f.prompts.clear();
+        w.BitBtn39->click();
+        QCOMPARE(f.headers(Second), 1);
+        QCOMPARE(f.storedLines(Second).size(), 2);
+        QCOMPARE(f.headers(Third), 0);
+        QCOMPARE(f.headers(First), 1);
+    }
+
     void olderStepKeepsTheQueueNumberAndStoresTheLineSums()
     {
         SavingFixture f;

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr int CallsPerDesk = 2000;
+constexpr int SlipsPerProgram = 200;
+constexpr int PeopleWaiting = 2000;
 // Deadlines for a hung helper only: on a machine busy with other work the
 // run takes minutes, and only its counts are judged, never its speed.
 constexpr int WriterTimeoutMs = 600000;
@@ -63,6 +66,11 @@ public:
         return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     void endInput() { m_process.closeWriteChannel(); }
+    void sendLine()
+    {
+        m_process.write("go\n");
+        m_process.waitForBytesWritten(5000);
+    }
 
     QJsonObject summary() const
     {
@@ -140,6 +148,70 @@ QString figuresOf(const QJsonObject &summary)
         .arg(summary.value("statementMaxMs").toDouble(), 0, 'f', 1);
 }
 
+// Slip indexes a slip helper reported as stored, with their line counts,
+// keyed by the goods-name prefix of their lines.
+QHash<QString, int> savedSlipsOf(const QJsonObject &summary)
+{
+    QHash<QString, int> saved;
+    const QString tag = summary.value("tag").toString();
+    const QJsonArray lines = summary.value("saved").toArray();
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        if (lines.at(index).toInt() > 0)
+            saved.insert(QStringLiteral("%1%2").arg(tag).arg(index, 4, 10, QLatin1Char('0')), lines.at(index).toInt());
+    return saved;
+}
+
+// What is wrong with the stored slips: a slip reported saved that is not
+// stored whole under one number of its own, lines of two slips under one
+// number, a number stored twice, a header whose totals are not its lines'.
+QStringList storedSlipFaults(TestDataModule &data, const QHash<QString, int> &saved)
+{
+    // The slip a line belongs to: its goods name without "-" and the line index.
+    const QString slipOfLine = QStringLiteral("substr(spmc,1,length(spmc)-3)");
+    QStringList faults;
+    const std::pair<const char *, QString> checks[] = {
+        {"numbers holding lines of several slips",
+         "select count(*) from (select djh from x_djmxb group by djh having count(distinct " + slipOfLine + ")>1)"},
+        {"slips whose lines lie under several numbers",
+         "select count(*) from (select " + slipOfLine + " as s from x_djmxb group by s having count(distinct djh)>1)"},
+        {"numbers with more than one header",
+         QStringLiteral("select count(*) from (select djh from x_djhzb group by djh having count(*)>1)")},
+        {"headers without lines",
+         QStringLiteral("select count(*) from x_djhzb h where not exists (select 1 from x_djmxb m where m.djh=h.djh)")},
+        {"lines without a header",
+         QStringLiteral("select count(*) from x_djmxb m where not exists (select 1 from x_djhzb h where h.djh=m.djh)")},
+        {"headers whose totals are not their lines'",
+         QStringLiteral("select count(*) from x_djhzb h where abs(h.zsl-(select sum(sl) from x_djmxb m where "
+                        "m.djh=h.djh))>1e-6 or abs(h.zje-(select sum(je) from x_djmxb m where m.djh=h.djh))>1e-6")},
+    };
+    for (const auto &[what, sql] : checks)
+        if (const int count = data.scalar(sql).toInt())
+            faults << QStringLiteral("%1: %2").arg(what).arg(count);
+    QHash<QString, int> stored;
+    const QString perSlip = data.scalar("select group_concat(s||'='||n, ',') from (select " + slipOfLine +
+                                        " as s, count(*) as n from x_djmxb group by s)")
+                                .toString();
+    for (const QString &row : perSlip.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype equals = row.lastIndexOf(QLatin1Char('='));
+        stored.insert(row.left(equals), row.mid(equals + 1).toInt());
+    }
+    int lost = 0;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        if (stored.value(it.key()) != it.value()) {
+            if (++lost <= 10)
+                faults << QStringLiteral("slip %1 saved with %2 lines, stored with %3")
+                              .arg(it.key())
+                              .arg(it.value())
+                              .arg(stored.value(it.key()));
+        }
+    }
+    if (lost > 10)
+        faults << QStringLiteral("... %1 slips lost or changed in all").arg(lost);
+    if (stored.size() != saved.size())
+        faults << QStringLiteral("%1 slips stored, %2 reported saved").arg(stored.size()).arg(saved.size());
+    return faults;
+}
+
 } // namespace
 
 // Two desks and the announcer, each its own process, on one database file:
@@ -182,9 +254,7 @@ private slots:
         const int logged = data.scalar("select count(*) from x_pdhmb").toInt();
         const int distinctCalled = data.scalar("select count(distinct pdhm) from x_pdhmb").toInt();
         const int stillWaiting = data.scalar("select count(*) from x_waitb").toInt();
-        // Both desks read the list, then one removes the first person while
-        // the other still shows them: that person is called twice. Nothing in
-        // the desks' design claims a person, so this is counted, not failed.
+        // A person both desks showed first is called by one of them only.
         const int sameFirstPerson = logged - distinctCalled;
 
         const QJsonArray markedList = loop.value("marked").toArray();
@@ -219,10 +289,10 @@ private slots:
         QCOMPARE(data.scalar("select count(*) from x_yyb where drq <> :day", {{"day", day}}).toInt(), 0);
         QCOMPARE(data.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
 
-        // Every registered person was called or is still waiting; only a
-        // person called twice leaves another one behind.
-        QCOMPARE(distinctCalled + stillWaiting, 2 * CallsPerDesk);
-        QCOMPARE(stillWaiting, sameFirstPerson);
+        // Every registered person was called once, and nobody is left waiting.
+        QCOMPARE(sameFirstPerson, 0);
+        QCOMPARE(distinctCalled, 2 * CallsPerDesk);
+        QCOMPARE(stillWaiting, 0);
 
         // Spoken and marked exactly once each, oldest first.
         QCOMPARE(data.scalar("select count(*) from x_yyb where bz <> 'Y'").toInt(), 0);
@@ -238,6 +308,100 @@ private slots:
         }
         QCOMPARE(marked.join(','),
                  data.scalar("select group_concat(iid, ',') from (select iid from x_yyb order by iid)").toString());
+    }
+
+    // Two programs enter and store slips at the same time: every slip one
+    // of them stored without a message is stored whole under a number of
+    // its own.
+    void twoProgramsStoreSlipsAtOnce()
+    {
+        TestDataModule data(QStringLiteral("Quendel"));
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        Helper a("stress_slips"), b("stress_slips");
+        a.start({data.folder(), "A", QString::number(SlipsPerProgram), day});
+        b.start({data.folder(), "B", QString::number(SlipsPerProgram), day});
+        const bool aEnded = a.finish(WriterTimeoutMs);
+        const bool bEnded = b.finish(WriterTimeoutMs);
+        QVERIFY2(aEnded, qPrintable(a.transcript()));
+        QVERIFY2(bEnded, qPrintable(b.transcript()));
+        const QJsonObject sa = a.summary(), sb = b.summary();
+        qInfo("program A %.1f saves/s over %.1f s; program B %.1f saves/s over %.1f s; statement times: A %s; B %s",
+              sa.value("savesPerSecond").toDouble(), sa.value("runMs").toDouble() / 1000.0,
+              sb.value("savesPerSecond").toDouble(), sb.value("runMs").toDouble() / 1000.0,
+              qPrintable(figuresOf(sa)), qPrintable(figuresOf(sb)));
+
+        const QStringList failures = failuresOf("program A", sa) + failuresOf("program B", sb);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join('\n')));
+        QHash<QString, int> saved = savedSlipsOf(sa);
+        saved.insert(savedSlipsOf(sb));
+        QCOMPARE(saved.size(), 2 * SlipsPerProgram);
+        const QStringList faults = storedSlipFaults(data, saved);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QCOMPARE(data.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
+    }
+
+    // A program that starts while another has lines in its entry leaves
+    // them there: the first stores all of them afterwards.
+    void aStartLeavesTheOtherProgramsSlipAlone()
+    {
+        TestDataModule data(QStringLiteral("Quendel"));
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        Helper first("stress_slips"), second("stress_slips");
+        first.start({data.folder(), "A", "3", day, "hold"});
+        QVERIFY2(first.waitFor("holding", ReadyTimeoutMs), qPrintable(first.transcript()));
+        second.start({data.folder(), "B", "3", day});
+        QVERIFY2(second.finish(WriterTimeoutMs), qPrintable(second.transcript()));
+        first.sendLine();
+        QVERIFY2(first.finish(WriterTimeoutMs), qPrintable(first.transcript()));
+
+        const QJsonObject sa = first.summary(), sb = second.summary();
+        const QStringList failures = failuresOf("first program", sa) + failuresOf("second program", sb);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QHash<QString, int> saved = savedSlipsOf(sa);
+        saved.insert(savedSlipsOf(sb));
+        QCOMPARE(saved.size(), 6);
+        const QStringList faults = storedSlipFaults(data, saved);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Two desks press F2 on one list of waiting people: each person is
+    // logged and queued once, nobody is skipped, nobody is left.
+    void twoDesksCallOneWaitingList()
+    {
+        TestDataModule data(QStringLiteral("Quendel"));
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(data.exec("with recursive n(i) as (select 1 union all select i+1 from n where i< :count) "
+                           "insert into x_waitb(xm,drq,sj,zt) select printf('P%04d',i), :day, "
+                           "printf('%s %02d:%02d:%02d', :day, 8+i/3600, (i/60)%60, i%60), '否' from n",
+                           {{"count", PeopleWaiting}, {"day", day}}),
+                 PeopleWaiting);
+        Helper deskA("stress_desk"), deskB("stress_desk");
+        deskA.start({data.folder(), "A", "0", day});
+        deskB.start({data.folder(), "B", "0", day});
+        const bool aEnded = deskA.finish(WriterTimeoutMs);
+        const bool bEnded = deskB.finish(WriterTimeoutMs);
+        QVERIFY2(aEnded, qPrintable(deskA.transcript()));
+        QVERIFY2(bEnded, qPrintable(deskB.transcript()));
+
+        const QJsonObject a = deskA.summary(), b = deskB.summary();
+        const int logged = data.scalar("select count(*) from x_pdhmb").toInt();
+        const int distinctLogged = data.scalar("select count(distinct pdhm) from x_pdhmb").toInt();
+        const int queued = data.scalar("select count(*) from x_yyb").toInt();
+        const int distinctQueued = data.scalar("select count(distinct nr) from x_yyb").toInt();
+        qInfo("%s; %s; logged %d (%d people), queued %d (%d people)", qPrintable(deskFiguresOf("desk A", a)),
+              qPrintable(deskFiguresOf("desk B", b)), logged, distinctLogged, queued, distinctQueued);
+
+        const QStringList failures = failuresOf("desk A", a) + failuresOf("desk B", b);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join('\n')));
+        QCOMPARE(a.value("queued").toInt() + b.value("queued").toInt(), PeopleWaiting);
+        QCOMPARE(logged, PeopleWaiting);
+        QCOMPARE(distinctLogged, PeopleWaiting);
+        QCOMPARE(queued, PeopleWaiting);
+        QCOMPARE(distinctQueued, PeopleWaiting);
+        QCOMPARE(data.scalar("select count(*) from x_waitb").toInt(), 0);
+        QCOMPARE(data.scalar("select count(*) from x_yyb where nr not in (select '请'||pdhm||'取药' from x_pdhmb)")
+                     .toInt(),
+                 0);
     }
 };
 

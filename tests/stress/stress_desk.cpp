@@ -4,6 +4,9 @@
 //
 // stress_desk <program folder> <desk tag> <calls> <day yyyy-MM-dd>
 //
+// With 0 calls the desk registers nobody and presses F2 until nobody is
+// left waiting in the file: the list filled before it started.
+//
 // Prints JSON lines on stdout; the last one has "event":"summary".
 
 #include "StressProbe.h"
@@ -89,6 +92,39 @@ public:
         m_callMs = clock.elapsed();
     }
 
+    // Presses F2 until the list, shown again, holds nobody.
+    void callUntilNobodyWaits()
+    {
+        const QDeadlineTimer deadline(GiveUpAfterMs);
+        QElapsedTimer clock;
+        clock.start();
+        while (!tooManyErrors()) {
+            if (deadline.hasExpired()) {
+                m_gaveUp = true;
+                break;
+            }
+            QElapsedTimer call;
+            call.start();
+            m_window.N7->trigger();
+            const QStringList shown = newPrompts();
+            if (shown.isEmpty()) {
+                m_callNs.push_back(call.nsecsElapsed());
+                ++m_queued;
+                continue;
+            }
+            if (shown != QStringList{EmptyList}) {
+                keepErrors(shown);
+                continue;
+            }
+            ++m_emptyList;
+            m_window.BitBtn74->click();
+            keepErrors(newPrompts());
+            if (DemoDM->qwcx->isEmpty())
+                break;
+        }
+        m_callMs = clock.elapsed();
+    }
+
     QJsonObject summary() const
     {
         QJsonObject line = StressProbe::summary();
@@ -164,9 +200,13 @@ int main(int argc, char **argv)
         }
         StressProbe::report({{"event", "started"}, {"desk", tag}});
         DeskWriter writer(window, session.prompts, tag);
-        writer.registerNames(calls);
-        StressProbe::report({{"event", "registered"}, {"desk", tag}});
-        writer.callUntilQueued(calls);
+        if (calls > 0) {
+            writer.registerNames(calls);
+            StressProbe::report({{"event", "registered"}, {"desk", tag}});
+            writer.callUntilQueued(calls);
+        } else {
+            writer.callUntilNobodyWaits();
+        }
         // Closing may checkpoint the log into the file: its errors count too.
         dataModule.Disconnect();
         summary = writer.summary();

@@ -3,6 +3,7 @@
 #include "db/DatabaseMaker.h"
 #include "platform/PasswordHash.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -30,6 +31,17 @@ void prepare(Query &query, const QString &sql, const QVariantMap &params)
     query.setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.setParam(it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key(), it.value());
+}
+
+// The slip lines being edited and the print tables are each connection's
+// own: statements on them run where the program sees them, on its data
+// module's connection.
+QString connectionFor(const QString &sql, const QString &own)
+{
+    static const QRegularExpression programsOwn(QStringLiteral("\\b(x_djmxlsb|tb_khb|tb_mxb)\\b"));
+    const QString program = QString::fromLatin1(TDemoDM::ConnectionName);
+    const bool connected = QSqlDatabase::contains(program) && QSqlDatabase::database(program, false).isOpen();
+    return connected && programsOwn.match(sql).hasMatch() ? program : own;
 }
 
 void reportFailure(const QString &sql, const DbError &error)
@@ -77,7 +89,7 @@ TestDataModule::~TestDataModule()
 QVariant TestDataModule::scalar(const QString &sql, const QVariantMap &params)
 {
     openOwnConnection();
-    Query query(m_connection, QStringLiteral("fixture"));
+    Query query(connectionFor(sql, m_connection), QStringLiteral("fixture"));
     prepare(query, sql, params);
     try {
         query.open();
@@ -91,7 +103,7 @@ QVariant TestDataModule::scalar(const QString &sql, const QVariantMap &params)
 int TestDataModule::exec(const QString &sql, const QVariantMap &params)
 {
     openOwnConnection();
-    Query query(m_connection, QStringLiteral("fixture"));
+    Query query(connectionFor(sql, m_connection), QStringLiteral("fixture"));
     prepare(query, sql, params);
     try {
         return query.execSql();

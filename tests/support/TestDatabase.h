@@ -16,7 +16,9 @@ void createTestDatabase(const QString &path);
 QStringList firstColumnValues(const QString &sql);
 
 // A program folder with a new kqrDemo.mdb and a connected data module.
-// scalar() and exec() run on a connection of their own; a failing statement
+// scalar() and exec() run on a connection of their own, except that
+// statements on the slip lines being edited and the print tables, which are
+// each connection's own, run on the data module's; a failing statement
 // fails the running test.
 class TestDataModule {
 public:
