@@ -17,13 +17,23 @@ bool run(QSqlQuery &query, const QString &statement)
     return ok;
 }
 
+// Reads to the end, so that the statement is done, not left half run.
+QVariant firstValue(QSqlQuery &query)
+{
+    QVariant value;
+    if (query.next())
+        value = query.value(0);
+    while (query.next()) {
+    }
+    query.finish();
+    return value;
+}
+
 // The first column of the first row; 0 when there is none or it fails.
 qint64 number(QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
-    const qint64 value = query.exec(statement) && query.next() ? query.value(0).toLongLong() : 0;
-    query.finish();
-    return value;
+    return query.exec(statement) ? firstValue(query).toLongLong() : 0;
 }
 
 bool setLineSequence(QSqlDatabase &db, qint64 sequence)
@@ -57,10 +67,9 @@ bool create(QSqlDatabase &db)
     for (const QString &table : Tables) {
         query.prepare(QStringLiteral("select sql from main.sqlite_master where type='table' and name= :name"));
         query.bindValue(QStringLiteral(":name"), table);
-        if (!query.exec() || !query.next())
+        if (!query.exec())
             return false;
-        QString statement = query.value(0).toString();
-        query.finish();
+        QString statement = firstValue(query).toString();
         if (!createTable.match(statement).hasMatch())
             return false;
         statement.replace(createTable, QStringLiteral("CREATE TEMP TABLE "));

@@ -205,8 +205,8 @@ QStringList storedSlipFaults(TestDataModule &data, const QHash<QString, int> &sa
                               .arg(stored.value(it.key()));
         }
     }
-    if (lost > 10)
-        faults << QStringLiteral("... %1 slips lost or changed in all").arg(lost);
+    if (lost > 0)
+        faults << QStringLiteral("%1 of %2 slips reported saved lost or changed").arg(lost).arg(saved.size());
     if (stored.size() != saved.size())
         faults << QStringLiteral("%1 slips stored, %2 reported saved").arg(stored.size()).arg(saved.size());
     return faults;
@@ -331,11 +331,14 @@ private slots:
               qPrintable(figuresOf(sa)), qPrintable(figuresOf(sb)));
 
         const QStringList failures = failuresOf("program A", sa) + failuresOf("program B", sb);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join('\n')));
         QHash<QString, int> saved = savedSlipsOf(sa);
         saved.insert(savedSlipsOf(sb));
-        QCOMPARE(saved.size(), 2 * SlipsPerProgram);
         const QStringList faults = storedSlipFaults(data, saved);
+        qInfo("%lld slips reported saved; %lld messages or SQLite errors; stored slips: %s",
+              qlonglong(saved.size()), qlonglong(failures.size()),
+              faults.isEmpty() ? "all whole" : qPrintable(faults.join("; ")));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join('\n')));
+        QCOMPARE(saved.size(), 2 * SlipsPerProgram);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         QCOMPARE(data.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
     }
