@@ -10,11 +10,13 @@
 #include "core/xgxm.h"
 #include "db/DatabaseMaker.h"
 #include "desk/DeskMainWindow.h"
+#include "platform/FileSystemKind.h"
 #include "platform/PasswordHash.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -221,16 +223,31 @@ private slots:
         GlobalSettings = nullptr;
     }
 
-    void missingDatabaseClosesLoginWithDataError()
+    // A file the login cannot use closes it with the reason.
+    void unusableDatabaseClosesLogin_data()
     {
+        QTest::addColumn<bool>("onNetworkShare");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << false << "data error";
+        QTest::newRow("network share") << true << "数据库文件在网络共享文件夹中，不能多台电脑同时使用……";
+    }
+    void unusableDatabaseClosesLogin()
+    {
+        QFETCH(bool, onNetworkShare);
+        QFETCH(QString, message);
         TempProgramFolder folder(QStringLiteral("Quendel"));
+        if (onNetworkShare) {
+            createTestDatabase(folder.file(QStringLiteral("kqrDemo.mdb")));
+            FileSystemKind::setProbeForTests([](const QString &) { return FileSystemKind::Mount{0xFF534D42, "cifs"}; });
+        }
+        const auto realProbe = qScopeGuard([] { FileSystemKind::setProbeForTests({}); });
         GlobalSettings = new TGlobal;
         {
             TDemoDM dm;
             ScriptedPrompts prompts;
             TFormdl dl;
             QVERIFY(!RunLogin());
-            QCOMPARE(prompts.messages(), QStringList{"data error"});
+            QCOMPARE(prompts.messages(), QStringList{message});
             QVERIFY(!dl.isVisible());
         }
         delete GlobalSettings;
