@@ -266,12 +266,16 @@ void SlipKeeper::N5Click()
     if (!SlipEntry::linesShown())
         return;
     const QString number = w.Edit2->text();
+    // Only a slip this entry loaded or stored is its to delete: another
+    // program may have stored its own slip under the number shown.
+    const bool held = number == m_heldNumber;
     // A slip never stored needs no right to be dropped.
-    if (StoredSlips::hasHeader(number) && !RequireRight(RightModifyDelete))
+    if (held && StoredSlips::hasHeader(number) && !RequireRight(RightModifyDelete))
         return;
     if (!prompts().question(QStringLiteral("询问"), QStringLiteral("您确定要删除整张单据吗？")))
         return;
-    inWriteTransaction([&] { StoredSlips::remove(number); });
+    if (held)
+        inWriteTransaction([&] { StoredSlips::remove(number); });
     // Taken after the deletion, so deleting today's highest slip frees its number.
     w.Edit2->setText(NextDatedNumber());
     w.Edit1->setText(todayText());

@@ -472,6 +472,25 @@ private slots:
         QCOMPARE(f.headers(First), 1);
     }
 
+    // Deleting a slip never stored drops only the entry's lines, also when
+    // another program has meanwhile stored its slip under the number shown.
+    void deletingANewSlipLeavesASlipStoredElsewhere()
+    {
+        SavingFixture f;
+        TFormmain &w = f.window();
+        f.typeSampleSlip();
+        f.data.exec("insert into x_djmxb(djh,spmc,sl,je) values(:djh,'别人的',1,1)", {{"djh", First}});
+        f.data.exec("insert into x_djhzb(djh,khmc,zsl,zje) values(:djh,'别人',1,1)", {{"djh", First}});
+        f.setRights({});
+        f.prompts.answerYes();
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(f.prompts.texts(), QStringList{"您确定要删除整张单据吗？"});
+        QCOMPARE(f.scratchLines(), 0);
+        QCOMPARE(f.column("select spmc from x_djmxb where djh= :djh", {{"djh", First}}), QStringList{"别人的"});
+        QCOMPARE(f.headers(First), 1);
+        QCOMPARE(w.Edit2->text(), Second);
+    }
+
     void olderStepKeepsTheQueueNumberAndStoresTheLineSums()
     {
         SavingFixture f;
