@@ -3,6 +3,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // Drops the typed characters an edit does not accept, like a key-press
@@ -10,6 +11,8 @@ class QWidget;
 // keys that edit or move (Delete, Backspace, arrows, Home, End, Tab), the
 // dialog keys (Enter, Escape) and the shortcuts for select all, copy, cut,
 // paste and undo always pass, whatever text the window system gives them.
+// Text pasted or dropped into a line edit goes in without the characters
+// the filter drops.
 class KeyCharFilter : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,11 @@ protected:
 
 private:
     bool acceptsAll(const QString &text) const;
+    // The characters of text the filter lets through, in order.
+    QString accepted(const QString &text) const;
+    void insertAccepted(QLineEdit *edit, const QString &text) const;
+    // Handles a paste or drop into the edit; false for any other event.
+    bool pastesFiltered(QLineEdit *edit, QEvent *event);
 
     std::function<bool(QChar)> m_accepts;
     OnDrop m_onDrop;
