@@ -71,7 +71,10 @@ private slots:
         if (!listed.isEmpty())
             field->addItem(listed);
         field->setEditText(QString());
+        // The payment box sits on the tab outside the entry groups.
+        field->show();
         field->setFocus(Qt::TabFocusReason);
+        QVERIFY(field->hasFocus());
         QTest::keyClicks(field, typed);
         QCOMPARE(field->currentText(), typed);
         QTest::keyClick(field, Qt::Key_Tab);
