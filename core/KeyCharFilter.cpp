@@ -55,6 +55,17 @@ bool isEditShortcut(const QKeyEvent &event)
 
 } // namespace
 
+QAction *KeyCharFilter::pasteActionOf(const QMenu &menu)
+{
+    // The standard menu names its actions by their (translated) text, each
+    // followed by a tab and its shortcut.
+    const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction *action : menu.actions())
+        if (action->text().endsWith(pasteKey))
+            return action;
+    return nullptr;
+}
+
 QString KeyCharFilter::typedCharacters(const QKeyEvent &event)
 {
     if (isEditingOrMovingKey(event.key()) || isEditShortcut(event))
@@ -125,7 +136,7 @@ bool KeyCharFilter::pastesFiltered(QLineEdit *edit, QEvent *event)
         auto *request = static_cast<QContextMenuEvent *>(event);
         QMenu *menu = edit->createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        if (QAction *paste = pasteActionOf(*menu)) {
             disconnect(paste, &QAction::triggered, nullptr, nullptr);
             connect(paste, &QAction::triggered, edit, [this, edit] {
                 insertAccepted(edit, QGuiApplication::clipboard()->text());

@@ -2,8 +2,10 @@
 #include <QObject>
 #include <functional>
 
+class QAction;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class QWidget;
 
 // Drops the typed characters an edit does not accept, like a key-press
@@ -22,6 +24,8 @@ public:
 
     // The characters of the key press that a filter judges; empty for keys that always pass.
     static QString typedCharacters(const QKeyEvent &event);
+    // The Paste item of a line edit's standard context menu; null when it has none.
+    static QAction *pasteActionOf(const QMenu &menu);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

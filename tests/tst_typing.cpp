@@ -1,11 +1,14 @@
 // What typing, pasting and dropping into the entry fields leaves in them.
 #include "core/Global.h"
+#include "core/KeyCharFilter.h"
 #include "core/xgxmz.h"
 #include "support/SlipFixture.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QtTest>
 
@@ -38,6 +41,20 @@ void dropText(QLineEdit *edit, const QString &text)
     QCoreApplication::sendEvent(edit, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &drop);
+}
+
+// Opens the edit's context menu and chooses its Paste.
+void pasteFromContextMenu(QLineEdit *edit)
+{
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit, &request);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = KeyCharFilter::pasteActionOf(*menu);
+    QVERIFY(paste);
+    paste->trigger();
+    menu->close();
 }
 
 } // namespace
@@ -209,6 +226,7 @@ private slots:
         QTest::newRow("copies, Shift+Insert") << "edyfs" << "insert" << "3x" << "3";
         QTest::newRow("copies, drop") << "edyfs" << "drop" << "a1b2" << "12";
         QTest::newRow("copies, nothing to let through") << "edyfs" << "paste" << "abc" << "";
+        QTest::newRow("copies, context menu") << "edyfs" << "menu" << "x7y" << "7";
         QTest::newRow("price, Ctrl+V") << "Edit8" << "paste" << "¥12.5元" << "12.5";
         QTest::newRow("quantity, Shift+Insert") << "Edit9" << "insert" << "3 盒" << "3";
     }
@@ -228,6 +246,9 @@ private slots:
         field->selectAll();
         if (how == "drop") {
             dropText(field, text);
+        } else if (how == "menu") {
+            QGuiApplication::clipboard()->setText(text);
+            pasteFromContextMenu(field);
         } else {
             QGuiApplication::clipboard()->setText(text);
             if (how == "paste")
