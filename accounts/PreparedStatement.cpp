@@ -1,6 +1,7 @@
 #include "accounts/PreparedStatement.h"
 
 #include "core/DataMod.h"
+#include "core/DatabaseErrorText.h"
 #include "core/DbValues.h"
 
 #include <QSqlDatabase>
@@ -29,6 +30,5 @@ void PreparedStatement::exec()
 
 void PreparedStatement::fail() const
 {
-    const QSqlError error = m_query.lastError();
-    throw DbError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    throw DbError(databaseErrorText(m_query.lastError()));
 }

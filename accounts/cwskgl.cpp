@@ -6,6 +6,7 @@
 #include "accounts/xgcwdz.h"
 #include "core/DataMod.h"
 #include "core/DateButton.h"
+#include "core/FixedDialog.h"
 #include "core/FocusShownButton.h"
 #include "core/HandlerWiring.h"
 #include "core/LookupProtocol.h"
@@ -55,6 +56,8 @@ TFormcwskgl::TFormcwskgl(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
     setWindowState(windowState() | Qt::WindowMaximized);
+    // The window is left through "返回" or its close button, never by Escape in an edit.
+    keepOpenOnEscape(*this);
 
     DBGridEh2->setQuery(DemoDM->qcwhzbd);
     DBGridEh2->setColumns(statementColumns());

@@ -1,5 +1,6 @@
 #include "core/DataMod.h"
 
+#include "core/DatabaseErrorText.h"
 #include "core/SystemSchema.h"
 #include "platform/FileSystemKind.h"
 #include "platform/ProgramFolder.h"
@@ -45,13 +46,7 @@ bool run(QSqlQuery &query, const QString &statement)
 }
 
 // A write lock the other program holds just now is no refusal of writes.
-bool waitedForTheOtherProgram(const QSqlQuery &query)
-{
-    constexpr int SqliteBusy = 5;
-    constexpr int SqliteLocked = 6;
-    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
-    return code == SqliteBusy || code == SqliteLocked;
-}
+bool waitedForTheOtherProgram(const QSqlQuery &query) { return heldByAnotherProgram(query.lastError()); }
 
 // True unless the file refuses writes (read-only file or medium). The
 // header's user version is written with its own value, a write like any
@@ -234,10 +229,8 @@ void runControlStatement(const QString &statement)
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未连接"));
     QSqlQuery query(db);
-    if (!query.exec(statement)) {
-        QString text = query.lastError().databaseText();
-        throw DbError(text.isEmpty() ? query.lastError().text() : text);
-    }
+    if (!query.exec(statement))
+        throw DbError(databaseErrorText(query.lastError()));
 }
 } // namespace
 

@@ -10,7 +10,7 @@
 #include <QScopeGuard>
 
 DateButton::DateButton(QLineEdit *edit, QAbstractButton *button, AfterPick afterPick, Visibility visibility)
-    : QObject(button), m_edit(edit), m_button(button), m_afterPick(std::move(afterPick))
+    : QObject(button), m_edit(edit), m_button(button), m_afterPick(std::move(afterPick)), m_visibility(visibility)
 {
     keepPlaceWhileHidden(button);
     if (visibility == Visibility::FollowsFocus)
@@ -30,7 +30,8 @@ DateButton::AfterPick DateButton::focusOn(QWidget *next)
 void DateButton::pick()
 {
     const auto hideButton = qScopeGuard([this] {
-        if (m_button)
+        // A click-only button has no step that would show it again.
+        if (m_button && m_visibility == Visibility::FollowsFocus)
             m_button->hide();
     });
     TBrDateForm picker(m_button ? m_button->window() : nullptr);

@@ -10,7 +10,8 @@ class QWidget;
 // The ">>>" button beside a date edit. While the edit or the button has the
 // focus the button shows; a click opens the date picker and, on OK, writes
 // the picked day into the edit as "yyyy-MM-dd" and runs the after-pick step.
-// The button is hidden again after every pick, whatever the answer.
+// A button that follows the focus is hidden again after every pick, whatever
+// the answer; a click-only one stays shown.
 // The object belongs to the button.
 class DateButton : public QObject {
     Q_OBJECT
@@ -37,4 +38,5 @@ private:
     QPointer<QLineEdit> m_edit;
     QPointer<QAbstractButton> m_button;
     AfterPick m_afterPick;
+    Visibility m_visibility;
 };

@@ -7,3 +7,6 @@ class QWidget;
 void fixDialogSize(QWidget &dialog);
 // Places a window in the middle of the screen it is on.
 void centreOnScreen(QWidget &window);
+// Escape no longer closes the dialog; its buttons and the window's close
+// button still do.
+void keepOpenOnEscape(QWidget &dialog);

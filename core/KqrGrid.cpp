@@ -6,6 +6,24 @@
 #include <QHeaderView>
 #include <QWheelEvent>
 
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 GridColumnsModel::GridColumnsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void GridColumnsModel::setQuery(Query *query)
@@ -49,12 +67,22 @@ QVariant GridColumnsModel::data(const QModelIndex &index, int role) const
         if (!m_query->hasField(column.field))
             return QVariant();
         const QVariant value = m_query->value(index.row(), column.field);
-        if (column.displayFormat.isEmpty() || value.isNull())
+        if (value.isNull())
             return value;
-        return FormatFloat(column.displayFormat, value.toDouble());
+        if (!column.displayFormat.isEmpty())
+            return FormatFloat(column.displayFormat, value.toDouble());
+        // The view's own number text keeps only six significant digits.
+        if (value.typeId() == QMetaType::Double)
+            return GeneralDecimal(value.toDouble());
+        return value;
     }
-    if (role == Qt::TextAlignmentRole && column.field.isEmpty())
-        return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole) {
+        if (column.field.isEmpty())
+            return int(Qt::AlignLeft | Qt::AlignTop);
+        if (!column.displayFormat.isEmpty() || (m_query->hasField(column.field) &&
+                                                isNumber(m_query->value(index.row(), column.field))))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
     return QVariant();
 }
 

@@ -3,6 +3,7 @@
 #include "core/AnnouncerInstance.h"
 #include "core/DataMod.h"
 #include "core/DbValues.h"
+#include "core/FocusSelectsText.h"
 #include "core/ListStatements.h"
 #include "core/Global.h"
 #include "core/ProblemNotice.h"
@@ -37,6 +38,7 @@ const QString AnnouncerCaption = QStringLiteral("语音播报软件,请不要关
 
 TFormmain::TFormmain(ProgramKind kind, QWidget *parent) : QMainWindow(parent), m_kind(kind)
 {
+    selectTextOnProgramFocus();
     setupUi(this);
     if (!Formmain)
         Formmain = this;

@@ -1,5 +1,6 @@
 #include "core/Query.h"
 
+#include "core/DatabaseErrorText.h"
 #include "core/DbValues.h"
 
 #include <QCollator>
@@ -24,14 +25,7 @@ QVariant storedForm(const QVariant &value)
     return value;
 }
 
-QString errorMessage(const QSqlQuery &query)
-{
-    const QSqlError error = query.lastError();
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
+QString errorMessage(const QSqlQuery &query) { return databaseErrorText(query.lastError()); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/SystemSchema.h"
 
+#include "core/DatabaseErrorText.h"
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -17,11 +18,7 @@ namespace {
 
 using TableColumns = std::vector<std::pair<QString, QStringList>>;
 
-QString errorOf(const QSqlQuery &query)
-{
-    const QSqlError error = query.lastError();
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
+QString errorOf(const QSqlQuery &query) { return databaseErrorText(query.lastError()); }
 
 // Column names of a table in their order; empty when there is no such table.
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)

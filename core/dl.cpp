@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/FocusSelectsText.h"
 #include "core/MainWindow.h"
 #include "core/OperatorRecords.h"
 #include "platform/Errors.h"
@@ -17,9 +18,12 @@ bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter;
 
 TFormdl::TFormdl(QWidget *parent) : QDialog(parent)
 {
+    selectTextOnProgramFocus();
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     Label3->setText(QStringLiteral("提示：所有用户的默认密码为 %1").arg(DefaultPassword));
+    // An operator code is typed whole: "86" must not become the listed "861".
+    ComboBox1->setCompleter(nullptr);
     ComboBox1->installEventFilter(this);
     Edit1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { runGuarded([this] { BitBtn1Click(); }); });

@@ -34,11 +34,58 @@ AppError cannotWrite(const QString &file, const QString &reason)
     return AppError(QStringLiteral("图片无法写入“%1”：%2").arg(file, reason));
 }
 
+// The JPEG reader says only in a warning that the file ended before the
+// picture did, and gives the picture with its missing part grey. Its
+// warnings are caught while one picture is read.
+class JpegReaderWarnings {
+public:
+    JpegReaderWarnings()
+    {
+        s_current = this;
+        s_previous = qInstallMessageHandler(&note);
+    }
+    ~JpegReaderWarnings()
+    {
+        qInstallMessageHandler(s_previous);
+        s_current = nullptr;
+    }
+    JpegReaderWarnings(const JpegReaderWarnings &) = delete;
+    JpegReaderWarnings &operator=(const JpegReaderWarnings &) = delete;
+
+    // The reader's own words when it ran out of data; empty when it did not.
+    QString endedEarly() const
+    {
+        for (const QString &warning : m_warnings)
+            if (warning.contains(QLatin1String("premature end"), Qt::CaseInsensitive))
+                return warning.trimmed();
+        return {};
+    }
+
+private:
+    static void note(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_current && type == QtWarningMsg && qstrcmp(context.category, "qt.gui.imageio.jpeg") == 0) {
+            s_current->m_warnings << message;
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline JpegReaderWarnings *s_current = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    QStringList m_warnings;
+};
+
 QImage readPicture(QImageReader &reader, const QString &file)
 {
+    const JpegReaderWarnings warnings;
     QImage picture = reader.read();
     if (picture.isNull())
         throw cannotRead(file, reader.errorString());
+    // Half a picture is no picture to print.
+    if (const QString reason = warnings.endedEarly(); !reason.isEmpty())
+        throw cannotRead(file, reason);
     return picture;
 }
 

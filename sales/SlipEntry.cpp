@@ -94,6 +94,10 @@ void SlipEntry::layOutControls()
     w.sb1->setCaptionValuePanels({QStringLiteral("总数量"), QStringLiteral("总金额"), QStringLiteral("折后总金额")}, 130);
     w.ComboBox6->addItems(discountRates());
     emptyCombo(w.ComboBox6);
+    // A typed rate, unit, table number or payment method is taken as typed:
+    // completing "9" to the listed "9.9" would price the line at 99 %.
+    for (QComboBox *box : {w.ComboBox6, w.ComboBox1, w.cbzh, w.ComboBox5})
+        box->setCompleter(nullptr);
     // Start state: discount and customer boxes unticked, their inputs out of
     // use; "抹零" stays enabled until the discount box is first switched.
     w.ComboBox6->setEnabled(false);
@@ -240,9 +244,13 @@ void SlipEntry::cbb1Click()
     w.ComboBox6->setEnabled(discount);
     setInputInUse(w.Edit36, discount);
     w.BitBtn38->setEnabled(discount);
-    if (!discount) {
+    if (discount) {
+        // The discounted amount follows the rate shown at once, not only
+        // after the next change of price or quantity.
+        w.comje->click();
+    } else {
         emptyCombo(w.ComboBox6);
-        w.Edit36->clear();
+        w.Edit36->setText(w.Edit10->text());
     }
 }
 
@@ -384,7 +392,8 @@ SlipLine SlipEntry::lineFromInputs() const
     line.sl = numberIn(w.Edit9);
     line.je = numberIn(w.Edit10);
     line.zkhje = w.cbb1->isChecked() ? numberIn(w.Edit36) : line.je;
-    line.zhdj = RoundToDecimals(2, line.dj * NumberText::toFloat(w.ComboBox6->currentText()) / 10);
+    line.zhdj =
+        NumberText::withinRange(RoundToDecimals(2, line.dj * NumberText::toFloat(w.ComboBox6->currentText()) / 10));
     line.bz = w.Edit32->text();
     line.ywy = w.ComboBox4->currentText();
     return line;

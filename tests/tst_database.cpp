@@ -1,4 +1,5 @@
 #include "core/DataMod.h"
+#include "core/DatabaseErrorText.h"
 #include "db/DatabaseMaker.h"
 #include "platform/FileSystemKind.h"
 #include "platform/PasswordHash.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -138,6 +140,27 @@ private slots:
             "select group_concat(name, ',') from (select name from sqlite_master where type='table' "
             "and name not like 'sqlite%' order by name)")).toString();
         QCOMPARE(actual, expected.join(QLatin1Char(',')));
+    }
+
+    void busyErrorsAreSaidPlainly_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        const QString busy = QStringLiteral("数据库正被另一个程序使用，请稍后再试。\n");
+        QTest::newRow("busy") << "5" << busy + "database is locked";
+        QTest::newRow("locked table") << "6" << busy + "database is locked";
+        QTest::newRow("busy, extended code") << "517" << busy + "database is locked";
+        QTest::newRow("other error") << "1" << "database is locked";
+        QTest::newRow("no code") << "" << "database is locked";
+    }
+
+    void busyErrorsAreSaidPlainly()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        const QSqlError error(QStringLiteral("Unable to execute statement"), QStringLiteral("database is locked"),
+                              QSqlError::StatementError, code);
+        QCOMPARE(databaseErrorText(error), shown);
     }
 
     void connectWorksOnTheMadeFileInWalMode()

@@ -145,6 +145,36 @@ private slots:
         f.verifyNoPasswordInClear();
     }
 
+    void typedCodeReplacesTheLastOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("loggedIn");
+        QTest::newRow("the last code again") << "861" << "861";
+        QTest::newRow("a code the last one starts with") << "86" << "86";
+    }
+
+    void typedCodeReplacesTheLastOne()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, loggedIn);
+        Fixture f;
+        f.addOperator("86", "赵六", DatabaseMaker::DefaultAdminPassword);
+        GlobalSettings->LastOperatorCode = AdministratorCode;
+        onDialog<TFormdl>([&](TFormdl &dl) {
+            QVERIFY(QTest::qWaitForWindowActive(&dl));
+            QTRY_COMPARE(QApplication::focusWidget(), dl.ComboBox1);
+            QCOMPARE(dl.ComboBox1->currentText(), QStringLiteral("861"));
+            QTest::keyClicks(dl.ComboBox1, typed);
+            QCOMPARE(dl.ComboBox1->currentText(), typed);
+            QTest::keyClick(dl.ComboBox1, Qt::Key_Return);
+            QTest::keyClicks(dl.Edit1, DatabaseMaker::DefaultAdminPassword);
+            QTest::keyClick(dl.Edit1, Qt::Key_Return);
+        });
+        QVERIFY(RunLogin());
+        QCOMPARE(f.prompts.messages(), QStringList());
+        QCOMPARE(CurrentOperatorCode, loggedIn);
+    }
+
     void shippedAdministratorLogsInWithTheHintedPassword()
     {
         Fixture f;

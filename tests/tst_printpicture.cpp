@@ -5,6 +5,7 @@
 #include "sales/SlipPrintTables.h"
 #include "support/SlipFixture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -171,26 +172,43 @@ private slots:
     void unreadableChoiceKeepsTheSetting_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("png") << "broken.png";
-        QTest::newRow("jpg") << "broken.jpg";
+        QTest::addColumn<QString>("reason"); // part of the reader's words in the message
+        QTest::newRow("png") << "broken.png" << "";
+        QTest::newRow("jpg") << "broken.jpg" << "";
+        QTest::newRow("jpg cut off halfway") << "halfway.jpg" << "premature end";
     }
 
     void unreadableChoiceKeepsTheSetting()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         PictureFixture f;
         f.choose(f.picture(QStringLiteral("good.png"), {30, 30}, Qt::red, "png"));
         f.window().BitBtn43->click();
         f.prompts.clear();
         const QByteArray madeBefore = contents(f.workJpeg());
+        QByteArray bytes = "no picture at all";
+        if (!reason.isEmpty()) {
+            // A whole JPEG of varied colours, then only its first half.
+            QImage image(120, 120, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 91) % 256));
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "jpeg", 90));
+            bytes.truncate(bytes.size() / 2);
+        }
         QFile broken(f.file(name));
         QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("no picture at all");
+        broken.write(bytes);
         broken.close();
 
         f.choose(broken.fileName());
         QCOMPARE(f.prompts.messages().size(), 1);
         QVERIFY(f.prompts.messages().constFirst().contains(name));
+        QVERIFY2(f.prompts.messages().constFirst().contains(reason), qPrintable(f.prompts.messages().constFirst()));
         QCOMPARE(GlobalSettings->PrintPicture, QString());
         QCOMPARE(PictureFixture::storedPicture(), QString());
         QCOMPARE(f.window().Edit28->text(), QString());

@@ -8,6 +8,8 @@
 #include "support/AccountsFixture.h"
 #include "support/NextModal.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -104,6 +106,10 @@ private slots:
         QTest::newRow("amount not a number") << "abc" << "2024-04-01" << "张三"
                                              << "'abc' is not a valid floating point value";
         QTest::newRow("date not a day") << "5" << "2024-02-30" << "张三" << "'2024-02-30' is not a valid date";
+        const QString beyond = QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）");
+        QTest::newRow("amount far too large") << "1e308" << "2024-04-01" << "张三" << beyond.arg("'1e308'");
+        QTest::newRow("amount far too small") << "-1e308" << "2024-04-01" << "张三" << beyond.arg("'-1e308'");
+        QTest::newRow("a billion") << "1000000000" << "2024-04-01" << "张三" << beyond.arg("'1000000000'");
     }
     void saveRefusesAndStoresNothing()
     {
@@ -119,6 +125,45 @@ private slots:
         QCOMPARE(f.accounts.column("select count(*) from x_hkb"), QStringList{"0"});
         QCOMPARE(f.accounts.column("select count(*) from x_zyb"), QStringList{"0"});
         QCOMPARE(r.form.Edit2->text(), amount); // the input stays for correcting
+    }
+
+    void dateButtonStaysShownAfterEveryPick()
+    {
+        AccountsFixture f;
+        ReceiptForm r(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&r.form));
+        QVERIFY(r.form.BitBtn3->isVisible());
+        for (const QDate day : {QDate(2024, 4, 2), QDate(2024, 3, 1)}) {
+            Clock::setNow(QDateTime(day, QTime(9, 0)));
+            r.form.Edit3->clear();
+            answerNextDialog<TBrDateForm>([](TBrDateForm &picker) { picker.accept(); });
+            r.form.BitBtn3->click();
+            QCOMPARE(r.form.Edit3->text(), day.toString(Qt::ISODate));
+            QVERIFY(r.form.BitBtn3->isVisible());
+        }
+        answerNextDialog<TBrDateForm>([](TBrDateForm &picker) { picker.reject(); });
+        r.form.BitBtn3->click();
+        QVERIFY(r.form.BitBtn3->isVisible());
+    }
+
+    void busyDatabaseIsSaidPlainly()
+    {
+        AccountsFixture f;
+        ReceiptForm r(f);
+        QSqlQuery(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)))
+            .exec(QStringLiteral("PRAGMA busy_timeout=50"));
+        // The other program writes just now and keeps the file locked.
+        f.data.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        r.fill("12.5", "2024-04-01", "张三");
+        r.form.BitBtn1->click();
+        f.data.exec(QStringLiteral("ROLLBACK"));
+        const QStringList messages = f.prompts.messages();
+        QCOMPARE(messages.size(), 1);
+        const QStringList lines = messages.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("数据库正被另一个程序使用，请稍后再试。"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().contains(QStringLiteral("locked")), qPrintable(lines.last()));
+        QCOMPARE(f.accounts.column("select count(*) from x_hkb"), QStringList{"0"});
     }
 
     void savedReceiptKeepsItsOperatorAndTheWindowStaysOpen()

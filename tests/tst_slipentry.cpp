@@ -20,6 +20,7 @@ Q_DECLARE_METATYPE(ProgramKind)
 namespace {
 
 const QString NotANumber = QStringLiteral("'1-2' is not a valid floating point value");
+const QString BeyondRange = QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）");
 
 int lineCount(SlipFixture &f) { return f.data.scalar("select count(*) from x_djmxlsb").toInt(); }
 
@@ -241,6 +242,7 @@ private slots:
         QVERIFY(w.Edit36->isEnabled());
         QCOMPARE(w.Edit36->palette().color(QPalette::Base), QColor(Qt::white));
         QVERIFY(w.BitBtn38->isEnabled());
+        w.Edit10->setText("38");
         w.ComboBox6->setEditText("9.5");
         w.Edit36->setText("36");
         w.cbb1->click();
@@ -249,7 +251,8 @@ private slots:
         QVERIFY(!w.ComboBox6->isEnabled());
         QVERIFY(!w.BitBtn38->isEnabled());
         QVERIFY(w.ComboBox6->currentText().isEmpty());
-        QVERIFY(w.Edit36->text().isEmpty());
+        // Without the discount the discounted amount is the amount.
+        QCOMPARE(w.Edit36->text(), QStringLiteral("38"));
 
         w.Edit3->setText("张三");
         w.cbb2->click();
@@ -258,6 +261,39 @@ private slots:
         w.cbb2->setChecked(false);
         QVERIFY(greyed(w.Edit3) && greyed(w.Edit4));
         QCOMPARE(w.Edit3->text(), QStringLiteral("张三"));
+    }
+
+    void tickingTheDiscountRecomputes_data()
+    {
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("whole amounts") << "0" << "38";
+        QTest::newRow("one decimal") << "1" << "37.5";
+    }
+
+    void tickingTheDiscountRecomputes()
+    {
+        QFETCH(QString, decimals);
+        QFETCH(QString, amount);
+        SlipFixture f;
+        TFormmain &w = f.window();
+        GlobalSettings->AmountDecimals = decimals;
+        w.Edit8->setText("12.5");
+        w.Edit9->setText("3");
+        QCOMPARE(w.Edit10->text(), amount);
+        w.cbb1->click();
+        QCOMPARE(w.ComboBox6->currentText(), QStringLiteral("10"));
+        QCOMPARE(w.Edit36->text(), amount);
+        f.addLine("布洛芬", "12.5", "3");
+        QCOMPARE(lineValue(f, "zkhje", "布洛芬").toDouble(), amount.toDouble());
+
+        w.Edit8->setText("12.5");
+        w.Edit9->setText("3");
+        w.ComboBox6->setEditText("5");
+        w.Edit9->setText("4");
+        QVERIFY(w.Edit36->text() != w.Edit10->text());
+        w.cbb1->click();
+        QCOMPARE(w.Edit36->text(), w.Edit10->text());
     }
 
     void addedLineStoresAmounts_data()
@@ -701,6 +737,13 @@ private slots:
         QTest::newRow("price") << "Edit8" << "1-2" << NotANumber;
         QTest::newRow("amount") << "Edit10" << "abc" << "'abc' is not a valid floating point value";
         QTest::newRow("date") << "Edit1" << "2026-02-30" << "'2026-02-30' is not a valid date";
+        QTest::newRow("price too large") << "Edit8" << "1e308" << BeyondRange.arg("'1e308'");
+        QTest::newRow("price too small") << "Edit8" << "-1000000000" << BeyondRange.arg("'-1000000000'");
+        QTest::newRow("price beyond any double")
+            << "Edit8" << QString(400, '9') << BeyondRange.arg("'" + QString(30, '9') + "…'");
+        QTest::newRow("amount worked out too large") << "Edit9" << "99999999" << BeyondRange.arg("'1199999988'");
+        QTest::newRow("long text quoted short")
+            << "Edit10" << QString(10000, 'x') << "'" + QString(30, 'x') + "…' is not a valid floating point value";
     }
 
     void numberThatDoesNotConvertWritesNothing()

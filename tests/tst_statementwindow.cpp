@@ -148,6 +148,30 @@ private slots:
         QCOMPARE(form.focusWidget(), form.Edit3);
     }
 
+    void escapeKeepsTheWindowOpen_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("customer edit") << "Edit1";
+        QTest::newRow("date edit") << "Edit2";
+        QTest::newRow("statement grid") << "DBGridEh2";
+    }
+
+    void escapeKeepsTheWindowOpen()
+    {
+        QFETCH(QString, field);
+        StatementWindowFixture f;
+        TFormcwskgl &form = f.form();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *input = form.findChild<QWidget *>(field);
+        QVERIFY(input);
+        input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(input, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        // "返回" still leaves.
+        form.BitBtn6->click();
+        QVERIFY(!form.isVisible());
+    }
+
     void leavingClosesTheQueriesAndKeepsTheStatement()
     {
         StatementWindowFixture f;

@@ -297,6 +297,19 @@ private slots:
         QTest::newRow("empty") << "" << 0.0 << "'' is not a valid floating point value";
         QTest::newRow("grouped") << "1,000" << 0.0 << "'1,000' is not a valid floating point value";
         QTest::newRow("infinite") << "inf" << 0.0 << "'inf' is not a valid floating point value";
+        const QString beyond = QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）");
+        QTest::newRow("largest amount") << "999999999.99" << 999999999.99 << "";
+        QTest::newRow("smallest amount") << "-999999999.99" << -999999999.99 << "";
+        QTest::newRow("a cent too much") << "1000000000" << 0.0 << beyond.arg("'1000000000'");
+        QTest::newRow("far too much") << "1e308" << 0.0 << beyond.arg("'1e308'");
+        QTest::newRow("far too little") << "-1e308" << 0.0 << beyond.arg("'-1e308'");
+        QTest::newRow("beyond a double") << "1e400" << 0.0 << beyond.arg("'1e400'");
+        QTest::newRow("10,000 digits quoted short")
+            << QString(10000, '1') << 0.0 << beyond.arg("'" + QString(30, '1') + QChar(0x2026) + "'");
+        QTest::newRow("30 characters quoted whole")
+            << QString(30, 'x') << 0.0 << "'" + QString(30, 'x') + "' is not a valid floating point value";
+        QTest::newRow("31 characters quoted short")
+            << QString(31, 'x') << 0.0 << "'" + QString(30, 'x') + QChar(0x2026) + "' is not a valid floating point value";
     }
 
     void textToNumber()
