@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ReportPages.h"
 #include "platform/ReportPaper.h"
 
 #include <QList>
@@ -14,14 +15,17 @@ struct ReportData;
 // The pages of a filled template, laid out once and painted on any printer.
 // Each header row is one document: on roll paper one page, on A4 as many
 // sheets as it needs.
-class PreparedReport {
+class PreparedReport final : public ReportPages {
 public:
     PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data);
-    ~PreparedReport();
+    ~PreparedReport() override;
 
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const override { return int(m_pages.size()); }
     // Roll paper: every page as long as the longest one.
     QPageLayout pageLayout() const { return m_layout; }
+    QPageLayout pageLayout(int) const override { return m_layout; }
+    void paintPage(QPainter &painter, int index) const override;
+    QList<ReportTextBox> pageText(int index) const override;
 
     // Page indexes (from 0) for a print on that printer: its page range, and
     // its copies repeated here when the printer cannot make them itself.

@@ -79,9 +79,9 @@ void Report::showPreview()
 {
     const PreparedReport &pages = preparedPages();
     const ReportRun run{m_templateName, pages.pageLayout(), pages.pageCount()};
-    reportOutput().preview(
-        run, [&pages](QPrinter &printer) { pages.paint(printer, pages.allPages()); },
-        [this](const QPageLayout &layout) { runGuarded([this, &layout] { printPages(layout); }); });
+    reportOutput().preview(run, pages, [this](const QPageLayout &layout) {
+        runGuarded([this, &layout] { printPages(layout); });
+    });
 }
 
 void Report::print() { printPages(preparedPages().pageLayout()); }

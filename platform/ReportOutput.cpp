@@ -2,13 +2,14 @@
 
 #include "platform/Errors.h"
 
-#include <QAction>
+#include "platform/ReportPreviewWindow.h"
+
 #include <QApplication>
+#include <QFileInfo>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QToolBar>
 
 namespace {
 
@@ -48,16 +49,22 @@ public:
         return printer;
     }
 
-    void preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+    void preview(const ReportRun &run, const ReportPages &pages,
                  const std::function<void(const QPageLayout &)> &print) override
     {
+        ReportPreviewWindow window(QFileInfo(run.templateFile).completeBaseName(), pages, run.pageLayout, print,
+                                   dialogParent());
+        window.exec();
+    }
+
+    std::optional<QPageLayout> pageSetup(const QPageLayout &layout) override
+    {
         QPrinter printer(QPrinter::HighResolution);
-        setUpForRun(printer, run);
-        QPrintPreviewDialog dialog(&printer, dialogParent());
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&paint](QPrinter *shown) { paint(*shown); });
-        rewirePreviewPrintButton(dialog, [&print, &printer] { print(printer.pageLayout()); });
-        dialog.exec();
+        printer.setPageLayout(layout);
+        QPageSetupDialog dialog(&printer, dialogParent());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return printer.pageLayout();
     }
 };
 
@@ -69,28 +76,3 @@ ReportOutput *current = &systemOutput;
 ReportOutput &reportOutput() { return *current; }
 
 void setReportOutput(ReportOutput *replacement) { current = replacement ? replacement : &systemOutput; }
-
-bool rewirePreviewPrintButton(QPrintPreviewDialog &dialog, const std::function<void()> &print)
-{
-    // The print action carries neither a name nor a shortcut, and its text
-    // is translated; what stays is its connection to the dialog's own print
-    // step, which is then the one to undo.
-    QAction *printAction = nullptr;
-    const QList<QToolBar *> bars = dialog.findChildren<QToolBar *>();
-    for (QToolBar *bar : bars)
-        for (QAction *action : bar->actions())
-            if (!printAction && QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print())))
-                printAction = action;
-    if (!printAction) {
-        // Qt versions without that step name: the print action ends the tool bar.
-        for (QToolBar *bar : bars)
-            for (QAction *action : bar->actions())
-                if (!action->isSeparator() && action->isVisible())
-                    printAction = action;
-        if (!printAction)
-            return false;
-        QObject::disconnect(printAction, &QAction::triggered, &dialog, nullptr);
-    }
-    QObject::connect(printAction, &QAction::triggered, &dialog, [print] { print(); });
-    return true;
-}

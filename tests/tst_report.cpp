@@ -3,6 +3,8 @@
 #include "platform/Report.h"
 #include "platform/ReportDesigner.h"
 #include "platform/ReportOutput.h"
+#include "platform/ReportPageView.h"
+#include "platform/ReportPreviewWindow.h"
 #include "support/NextModal.h"
 #include "support/DesignerPages.h"
 #include "support/PdfReadBack.h"
@@ -16,7 +18,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -465,7 +466,7 @@ void TestReport::previewPrintButton()
 
 void TestReport::systemPreviewPrintsThroughTheReport()
 {
-    // The system's own preview window, with its print button rewired.
+    // The system's own preview window: its print button prints through the report.
     TempProgramFolder folder;
     Report report;
     QDir(folder.path()).mkpath(QStringLiteral("report"));
@@ -479,25 +480,21 @@ void TestReport::systemPreviewPrintsThroughTheReport()
 
     int printsAsked = 0;
     int pagesShown = -1;
+    QString title;
     QSizeF paper;
-    answerNextDialog<QPrintPreviewDialog>([&](QPrintPreviewDialog &dialog) {
-        auto *pages = dialog.findChild<QPrintPreviewWidget *>();
-        QTRY_COMPARE(pages->pageCount(), 2);
-        pagesShown = pages->pageCount();
-        for (QToolBar *bar : dialog.findChildren<QToolBar *>())
-            for (QAction *action : bar->actions())
-                if (action->text() == QLatin1String("Print"))
-                    action->trigger();
-        dialog.reject();
+    answerNextDialog<ReportPreviewWindow>([&](ReportPreviewWindow &window) {
+        pagesShown = window.pageView()->pageCount();
+        title = window.windowTitle();
+        window.findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+        window.reject();
     });
     const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount()};
-    reportOutput().preview(
-        run, [&report](QPrinter &printer) { report.prepared()->paint(printer, report.prepared()->allPages()); },
-        [&](const QPageLayout &layout) {
-            ++printsAsked;
-            paper = layout.fullRectPoints().size();
-        });
+    reportOutput().preview(run, *report.prepared(), [&](const QPageLayout &layout) {
+        ++printsAsked;
+        paper = layout.fullRectPoints().size();
+    });
     QCOMPARE(pagesShown, 2);
+    QCOMPARE(title, QStringLiteral("t"));
     QCOMPARE(printsAsked, 1);
     QCOMPARE(qRound(paper.width()), 227);
 }

@@ -1,5 +1,7 @@
 #include "support/RecordingReportOutput.h"
 
+#include "platform/ReportFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -71,18 +73,24 @@ std::unique_ptr<QPrinter> RecordingReportOutput::choosePrinter(const ReportRun &
     return printer;
 }
 
-void RecordingReportOutput::preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+void RecordingReportOutput::preview(const ReportRun &run, const ReportPages &pages,
                                     const std::function<void(const QPageLayout &)> &print)
 {
     Run record{QStringLiteral("preview"), run.templateFile, false, {}};
-    auto printer = pdfPrinter(run, record, false);
+    record.pdf = m_folder.filePath(QStringLiteral("run-%1.pdf").arg(++m_files, 3, 10, QLatin1Char('0')));
     m_runs << record;
-    paint(*printer);
-    printer.reset();
+    saveReportPdf(pages, record.pdf);
     if (m_pressPrint > 0) {
         --m_pressPrint;
         print(run.pageLayout);
     }
+}
+
+std::optional<QPageLayout> RecordingReportOutput::pageSetup(const QPageLayout &layout)
+{
+    if (std::exchange(m_pageSetupCancelled, false))
+        return std::nullopt;
+    return std::exchange(m_pageSetup, std::nullopt).value_or(layout);
 }
 
 void copyShippedTemplates(const QString &programFolder, const QStringList &names)

@@ -39,8 +39,12 @@ public:
 
     std::unique_ptr<QPrinter> defaultPrinter(const ReportRun &run) override;
     std::unique_ptr<QPrinter> choosePrinter(const ReportRun &run) override;
-    void preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+    void preview(const ReportRun &run, const ReportPages &pages,
                  const std::function<void(const QPageLayout &)> &print) override;
+    // The page setup dialog keeps the paper it was given unless told otherwise.
+    std::optional<QPageLayout> pageSetup(const QPageLayout &layout) override;
+    void answerPageSetup(const QPageLayout &layout) { m_pageSetup = layout; }
+    void cancelPageSetup() { m_pageSetupCancelled = true; }
 
 private:
     struct Answer {
@@ -55,6 +59,8 @@ private:
     QList<Run> m_runs;
     QList<Answer> m_answers;
     int m_pressPrint = 0;
+    std::optional<QPageLayout> m_pageSetup;
+    bool m_pageSetupCancelled = false;
     bool m_refuse = false;
     int m_files = 0;
 };

@@ -1,0 +1,522 @@
+#include "core/ReportSheetXls.h"
+#include "platform/Errors.h"
+#include "platform/FolderOpener.h"
+#include "platform/PdfReport.h"
+#include "platform/PreparedReport.h"
+#include "platform/Report.h"
+#include "platform/ReportPageView.h"
+#include "platform/ReportPages.h"
+#include "platform/ReportPreviewWindow.h"
+#include "platform/ReportSheet.h"
+#include "support/PdfReadBack.h"
+#include "support/RecordingReportOutput.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempProgramFolder.h"
+#include "support/XlsReadBack.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+class FixedData final : public ReportDataSource {
+public:
+    explicit FixedData(ReportData data) : m_data(std::move(data)) {}
+    ReportData read() override { return m_data; }
+
+private:
+    ReportData m_data;
+};
+
+// Plain A4 pages, each holding "第 N 页", that count how often they are painted.
+class CountingPages final : public ReportPages {
+public:
+    explicit CountingPages(int count) : m_count(count) {}
+    int pageCount() const override { return m_count; }
+    QPageLayout pageLayout(int) const override
+    {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    }
+    void paintPage(QPainter &painter, int index) const override
+    {
+        ++painted;
+        painter.drawText(QPointF(72, 72), pageName(index));
+    }
+    QList<ReportTextBox> pageText(int index) const override
+    {
+        return {ReportTextBox{QRectF(72, 60, 60, 14), pageName(index)}};
+    }
+    static QString pageName(int index) { return QStringLiteral("第 %1 页").arg(index + 1); }
+
+    mutable int painted = 0;
+
+private:
+    int m_count;
+};
+
+QString lineNumber(int line) { return QStringLiteral("DJ%1").arg(line, 5, 10, QLatin1Char('0')); }
+
+// A statement of that many lines over the shipped statement template.
+ReportData statementData(int lines)
+{
+    ReportData data{QStringLiteral("qkhdzdb_s"), QStringLiteral("qdddzdb_s"), {}};
+    ReportMasterRow header;
+    header.fields = {{QStringLiteral("gsmc"), QStringLiteral("康宁大药房")},
+                     {QStringLiteral("khmc"), QStringLiteral("张三")},
+                     {QStringLiteral("bzsm"), QStringLiteral("账期：2026-01-01 到 2026-01-31")},
+                     {QStringLiteral("drq"), QStringLiteral("2026-02-01")}};
+    for (int i = 1; i <= lines; ++i)
+        header.details << QVariantMap{{QStringLiteral("strdrq"), QStringLiteral("2026-01-15")},
+                                      {QStringLiteral("ddbh"), lineNumber(i)},
+                                      {QStringLiteral("spmc"), QStringLiteral("感冒灵")},
+                                      {QStringLiteral("xhgg"), QStringLiteral("GML")},
+                                      {QStringLiteral("dw"), QStringLiteral("盒")},
+                                      {QStringLiteral("ddsl"), 2},
+                                      {QStringLiteral("dj"), QStringLiteral("12.50")},
+                                      {QStringLiteral("ddje"), 25},
+                                      {QStringLiteral("yfkje"), 10.5},
+                                      {QStringLiteral("qkje"), 14.5 + i},
+                                      {QStringLiteral("bzsm"), QStringLiteral("备注")}};
+    data.rows << header;
+    return data;
+}
+
+// A prepared statement in a temporary program folder, with its window.
+struct StatementFixture {
+    TempProgramFolder folder;
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    Report report;
+    QList<QPageLayout> printed;
+    std::unique_ptr<ReportPreviewWindow> window;
+
+    explicit StatementFixture(int lines)
+    {
+        copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
+        report.setDataSource(std::make_shared<FixedData>(statementData(lines)));
+        if (!report.loadFromFile(QStringLiteral("report/sdgck2w_dz")))
+            QTest::qFail("the statement template did not load", __FILE__, __LINE__);
+        report.prepare();
+        window = std::make_unique<ReportPreviewWindow>(
+            QStringLiteral("sdgck2w_dz"), *report.prepared(), report.prepared()->pageLayout(),
+            [this](const QPageLayout &layout) { printed << layout; });
+    }
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    // Triggers the action with its file dialog answered by that path.
+    void triggerWithFile(const char *name, const QString &path)
+    {
+        prompts.answerText(path);
+        action(name)->trigger();
+    }
+    // The report printed through the report's own path, as a reference.
+    QStringList printedTexts()
+    {
+        report.setShowPrintDialog(false);
+        report.print();
+        return PdfReadBack::pageTexts(output.runs().last().pdf);
+    }
+};
+
+QString withoutSpaces(QString text)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    return text.remove(spaces);
+}
+
+// The characters of a text without its spaces, in code order: the same
+// text read in another order gives the same.
+QString sortedCharacters(const QString &text)
+{
+    QString sorted = withoutSpaces(text);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// A page at 18 dots per inch in grey.
+QImage roughPicture(const ReportPages &pages, int page)
+{
+    const QSizeF paper = pages.pageLayout(page).fullRectPoints().size() / 4.0;
+    QImage image(paper.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(0.25, 0.25);
+        pages.paintPage(painter, page);
+    }
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The share of pixels of two pictures that differ in more than a shade.
+double pictureDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(a.pixelColor(x, y).value() - b.pixelColor(x, y).value()) > 64)
+                ++differing;
+    return double(differing) / (a.width() * a.height());
+}
+
+void showActive(QWidget &window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
+
+class TestReportPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void toolBarInOrder();
+    void pagesArePaintedWhenShown();
+    void navigator_data();
+    void navigator();
+    void saveAndLoadRoundTrip();
+    void loadRefusesDamagedFiles_data();
+    void loadRefusesDamagedFiles();
+    void find();
+    void printAndPageSetup();
+    void loadedReportPrintsThroughTheDialog();
+    void exportExcel();
+    void exportJpeg_data();
+    void exportJpeg();
+};
+
+void TestReportPreview::initTestCase() { installReportSheetWriter(); }
+
+void TestReportPreview::toolBarInOrder()
+{
+    CountingPages pages(2);
+    ReportPreviewWindow window(QStringLiteral("sdg4em"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
+    QCOMPARE(window.windowTitle(), QStringLiteral("sdg4em"));
+    QVERIFY(window.isModal());
+    QStringList shown;
+    const QToolBar *bar = window.findChild<QToolBar *>();
+    for (QAction *action : bar->actions())
+        if (!action->isSeparator())
+            shown << (bar->widgetForAction(action) == window.pageBox() ? QStringLiteral("[N / M]") : action->text());
+    QCOMPARE(shown, QStringList({"放大", "缩小", "整页", "页宽", "100%", "打开", "保存", "打印", "查找", "页面设置",
+                                 "导出", "第一页", "上一页", "[N / M]", "下一页", "最后一页", "退出"}));
+    QCOMPARE(window.pageBox()->text(), QStringLiteral("1 / 2"));
+
+    const QList<QPair<const char *, QKeySequence>> keys = {
+        {"actLoad", QKeySequence(Qt::CTRL | Qt::Key_O)}, {"actSave", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"actPrint", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"actFind", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"actPrevious", QKeySequence(Qt::Key_PageUp)},    {"actNext", QKeySequence(Qt::Key_PageDown)},
+        {"actFirst", QKeySequence(Qt::Key_Home)},         {"actLast", QKeySequence(Qt::Key_End)}};
+    for (const auto &[name, key] : keys) {
+        const QAction *action = window.findChild<QAction *>(QLatin1String(name));
+        QCOMPARE(action->shortcut(), key);
+        QVERIFY2(action->toolTip().startsWith(action->text()), name);
+    }
+    const QList<QAction *> exports = window.findChild<QAction *>(QStringLiteral("actExport"))->menu()->actions();
+    QCOMPARE(exports.size(), 2);
+    QCOMPARE(exports.at(0)->text(), QStringLiteral("导出到Excel"));
+    QCOMPARE(exports.at(1)->text(), QStringLiteral("导出为JPEG图片"));
+
+    // Esc closes the window.
+    showActive(window);
+    QTest::keyClick(window.pageView(), Qt::Key_Escape);
+    QTRY_VERIFY(!window.isVisible());
+}
+
+void TestReportPreview::pagesArePaintedWhenShown()
+{
+    CountingPages pages(165);
+    ReportPreviewWindow window(QStringLiteral("t"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
+    showActive(window);
+    QTRY_VERIFY(pages.painted > 0);
+    QVERIFY2(pages.painted <= 3, qPrintable(QString::number(pages.painted)));
+    window.findChild<QAction *>(QStringLiteral("actLast"))->trigger();
+    QTRY_COMPARE(window.pageBox()->text(), QStringLiteral("165 / 165"));
+    QCoreApplication::processEvents();
+    QVERIFY2(pages.painted <= 6, qPrintable(QString::number(pages.painted)));
+}
+
+void TestReportPreview::navigator_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed page") << QList<int>{} << QStringLiteral("4") << QStringLiteral("4 / 5");
+    QTest::newRow("typed beyond the last") << QList<int>{} << QStringLiteral("99") << QStringLiteral("5 / 5");
+    QTest::newRow("typed nonsense") << QList<int>{} << QStringLiteral("abc") << QStringLiteral("1 / 5");
+    QTest::newRow("PgDn twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << QString() << QStringLiteral("3 / 5");
+    QTest::newRow("PgDn on the last page stays")
+        << QList<int>{Qt::Key_End, Qt::Key_PageDown} << QString() << QStringLiteral("5 / 5");
+    QTest::newRow("PgUp on the first page stays") << QList<int>{Qt::Key_PageUp} << QString() << QStringLiteral("1 / 5");
+    QTest::newRow("End then Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << QString() << QStringLiteral("1 / 5");
+    QTest::newRow("End then PgUp") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << QString() << QStringLiteral("4 / 5");
+}
+
+void TestReportPreview::navigator()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    CountingPages pages(5);
+    ReportPreviewWindow window(QStringLiteral("t"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
+    showActive(window);
+    for (int key : keys)
+        QTest::keyClick(window.pageView(), Qt::Key(key));
+    if (!typed.isEmpty()) {
+        window.pageBox()->setFocus();
+        window.pageBox()->selectAll();
+        QTest::keyClicks(window.pageBox(), typed);
+        QTest::keyClick(window.pageBox(), Qt::Key_Return);
+    }
+    QCOMPARE(window.pageBox()->text(), shown);
+    QCOMPARE(window.pageView()->currentPage() + 1, shown.section(QLatin1Char(' '), 0, 0).toInt());
+}
+
+void TestReportPreview::saveAndLoadRoundTrip()
+{
+    StatementFixture f(120);
+    const QStringList reference = f.printedTexts();
+    QCOMPARE(reference.size(), 3);
+
+    const QString saved = f.folder.file(QStringLiteral("对账单"));
+    f.triggerWithFile("actSave", saved);
+    QCOMPARE(f.prompts.shown().last().filter, QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString file = saved + QStringLiteral(".pdf");
+    QCOMPARE(PdfReadBack::pageTexts(file), reference);
+    for (const QSizeF &size : PdfReadBack::pageSizes(file))
+        QCOMPARE(size.toSize(), QSize(595, 842));
+
+    f.triggerWithFile("actLoad", file);
+    QVERIFY(f.prompts.messages().isEmpty());
+    QVERIFY(f.window->showsLoadedFile());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("对账单"));
+    QCOMPARE(f.window->pages().pageCount(), 3);
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 3"));
+    for (int page = 0; page < 3; ++page) {
+        QString loaded;
+        for (const ReportTextBox &box : f.window->pages().pageText(page))
+            loaded += box.text;
+        QCOMPARE(sortedCharacters(loaded), sortedCharacters(reference.at(page)));
+    }
+
+    // The loaded report saves again to the same pages and text.
+    const QString again = f.folder.file(QStringLiteral("again.pdf"));
+    f.triggerWithFile("actSave", again);
+    QCOMPARE(PdfReadBack::pageCount(again), 3);
+    const QStringList againTexts = PdfReadBack::pageTexts(again);
+    for (int page = 0; page < 3; ++page)
+        QCOMPARE(sortedCharacters(againTexts.value(page)), sortedCharacters(reference.at(page)));
+}
+
+void TestReportPreview::loadRefusesDamagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not a PDF") << QByteArray("这不是PDF文件");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short") << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+}
+
+void TestReportPreview::loadRefusesDamagedFiles()
+{
+    QFETCH(QByteArray, content);
+    StatementFixture f(10);
+    const QString path = f.folder.file(QStringLiteral("坏的.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const QString title = f.window->windowTitle();
+    const ReportPages *before = &f.window->pages();
+
+    f.triggerWithFile("actLoad", path);
+    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("文件“坏的.pdf”不是可以打开的PDF报表，无法打开。")});
+    QVERIFY(!f.window->showsLoadedFile());
+    QCOMPARE(&f.window->pages(), before);
+    QCOMPARE(f.window->windowTitle(), title);
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 1"));
+}
+
+void TestReportPreview::find()
+{
+    StatementFixture f(120);
+    QCOMPARE(f.window->pages().pageCount(), 3);
+    // The last line's number is on page 3 only.
+    QList<ReportTextBox> lastPage = f.window->pages().pageText(2);
+    const QString wanted = lineNumber(120);
+    QVERIFY(std::any_of(lastPage.cbegin(), lastPage.cend(), [&](const ReportTextBox &box) { return box.text == wanted; }));
+
+    f.action("actFind")->trigger();
+    QVERIFY(!f.window->findBar()->isHidden());
+    QTest::keyClicks(f.window->findText(), wanted.toLower());
+    QTest::mouseClick(f.window->findNextButton(), Qt::LeftButton);
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("3 / 3"));
+    QCOMPARE(f.window->pageView()->markedPage(), 2);
+    const QRectF mark = f.window->pageView()->markedPlace();
+    const auto box = std::find_if(lastPage.cbegin(), lastPage.cend(), [&](const ReportTextBox &b) { return b.text == wanted; });
+    QVERIFY(mark.intersects(box->rect));
+
+    // Case counts when asked: the lower-case number is not there.
+    f.window->caseSensitive()->setChecked(true);
+    f.window->findChild<QAction *>(QStringLiteral("actFirst"))->trigger();
+    QTest::keyClick(f.window->findText(), Qt::Key_Return);
+    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("没有找到“%1”").arg(wanted.toLower())});
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(f.window->pageView()->markedPage(), -1);
+
+    // "查找下一个" goes on from the last place and comes round again.
+    f.window->findText()->setText(QStringLiteral("客户名称"));
+    QTest::keyClick(f.window->findText(), Qt::Key_Return);
+    QCOMPARE(f.window->pageView()->markedPage(), 0);
+    const QRectF first = f.window->pageView()->markedPlace();
+    QTest::keyClick(f.window->findText(), Qt::Key_Return);
+    QCOMPARE(f.window->pageView()->markedPage(), 0);
+    QCOMPARE(f.window->pageView()->markedPlace(), first);
+    QCOMPARE(f.prompts.messages().size(), 1);
+}
+
+void TestReportPreview::printAndPageSetup()
+{
+    StatementFixture f(10);
+    f.action("actPrint")->trigger();
+    QCOMPARE(f.printed.size(), 1);
+    QCOMPARE(f.printed.last().pageSize().id(), QPageSize::A4);
+
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20));
+    f.output.answerPageSetup(letter);
+    f.action("actPageSetup")->trigger();
+    f.action("actPrint")->trigger();
+    QCOMPARE(f.printed.size(), 2);
+    QCOMPARE(f.printed.last().pageSize().id(), QPageSize::Letter);
+    QCOMPARE(f.printed.last().orientation(), QPageLayout::Landscape);
+
+    f.output.cancelPageSetup();
+    f.action("actPageSetup")->trigger();
+    QCOMPARE(f.window->printLayout().pageSize().id(), QPageSize::Letter);
+}
+
+void TestReportPreview::loadedReportPrintsThroughTheDialog()
+{
+    StatementFixture f(120);
+    const QString file = f.folder.file(QStringLiteral("s.pdf"));
+    f.triggerWithFile("actSave", file);
+    f.triggerWithFile("actLoad", file);
+    f.output.answerPrintDialog(1, 2, 3);
+    f.action("actPrint")->trigger();
+    QVERIFY(f.printed.isEmpty());
+    const RecordingReportOutput::Run run = f.output.runs().last();
+    QVERIFY(run.dialogAsked);
+    QCOMPARE(PdfReadBack::pageCount(run.pdf), 2);
+    QCOMPARE(PdfReadBack::pageSizes(run.pdf).first().toSize(), QSize(595, 842));
+    // Pages 2 and 3 as they print: the same picture as the saved file's.
+    const std::unique_ptr<PdfReport> saved = PdfReport::load(file);
+    const std::unique_ptr<PdfReport> print = PdfReport::load(run.pdf);
+    const double same2 = pictureDifference(roughPicture(*print, 0), roughPicture(*saved, 1));
+    const double same3 = pictureDifference(roughPicture(*print, 1), roughPicture(*saved, 2));
+    const double other = pictureDifference(roughPicture(*print, 1), roughPicture(*saved, 1));
+    QVERIFY2(same2 < 0.01 && same3 < 0.01 && other > 0.02, qPrintable(QStringLiteral("%1 %2 %3").arg(same2).arg(same3).arg(other)));
+}
+
+void TestReportPreview::exportExcel()
+{
+    StatementFixture f(120);
+    QStringList opened;
+    setFileOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const QString path = f.folder.file(QStringLiteral("对账单.xls"));
+    f.triggerWithFile("actExportExcel", path);
+    setFileOpener({});
+    QCOMPARE(f.prompts.shown().last().filter, QStringLiteral("Excel 文件 (*.xls)"));
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(opened, QStringList{path});
+
+    const QJsonObject sheet = readXlsBack(path);
+    const int rows = sheet.value(QStringLiteral("nrows")).toInt();
+    const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
+                                "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
+    int titleRows = 0;
+    QList<int> linesFound;
+    for (int row = 0; row < rows; ++row) {
+        if (xlsCell(sheet, row, 0).at(1).toString() == titles.first()) {
+            for (int column = 0; column < titles.size(); ++column)
+                QCOMPARE(xlsCell(sheet, row, column).at(1).toString(), titles.at(column));
+            ++titleRows;
+        }
+        const QString number = xlsCell(sheet, row, 1).at(1).toString();
+        if (!number.startsWith(QStringLiteral("DJ")))
+            continue;
+        const int line = number.mid(2).toInt();
+        linesFound << line;
+        QCOMPARE(xlsCell(sheet, row, 0).at(1).toString(), QStringLiteral("2026-01-15"));
+        QCOMPARE(xlsCell(sheet, row, 2).at(1).toString(), QStringLiteral("感冒灵"));
+        QCOMPARE(xlsCell(sheet, row, 4).at(1).toString(), QStringLiteral("盒"));
+        QCOMPARE(xlsCell(sheet, row, 5), QJsonArray({QStringLiteral("number"), 2}));
+        QCOMPARE(xlsCell(sheet, row, 6), QJsonArray({QStringLiteral("number"), 12.5}));
+        QCOMPARE(xlsCell(sheet, row, 7), QJsonArray({QStringLiteral("number"), 25}));
+        QCOMPARE(xlsCell(sheet, row, 8), QJsonArray({QStringLiteral("number"), 10.5}));
+        QCOMPARE(xlsCell(sheet, row, 9), QJsonArray({QStringLiteral("number"), 14.5 + line}));
+        QCOMPARE(xlsCell(sheet, row, 10).at(1).toString(), QStringLiteral("备注"));
+    }
+    QVERIFY(titleRows >= 1);
+    QList<int> expected;
+    for (int line = 1; line <= 120; ++line)
+        expected << line;
+    QCOMPARE(linesFound, expected);
+
+    // No program for the file: the window says where it is.
+    setFileOpener([](const QString &) { return false; });
+    f.triggerWithFile("actExportExcel", f.folder.file(QStringLiteral("二")));
+    setFileOpener({});
+    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("报表已导出到 %1").arg(f.folder.file(QStringLiteral("二.xls")))});
+}
+
+void TestReportPreview::exportJpeg_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("three pages at 150 dpi") << 120 << QStringLiteral("150")
+                                            << QStringList{"单_1.jpg", "单_2.jpg", "单_3.jpg"} << QSize(1240, 1754);
+    QTest::newRow("one page at 72 dpi") << 5 << QStringLiteral("72") << QStringList{"单.jpg"} << QSize(595, 842);
+}
+
+void TestReportPreview::exportJpeg()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, dpi);
+    QFETCH(QStringList, files);
+    QFETCH(QSize, size);
+    StatementFixture f(lines);
+    f.prompts.answerText(f.folder.file(QStringLiteral("单")));
+    f.prompts.answerText(dpi);
+    f.action("actExportJpeg")->trigger();
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(f.prompts.shown().at(1).kind, QStringLiteral("input"));
+    QCOMPARE(f.prompts.shown().at(0).filter, QStringLiteral("JPEG 图片 (*.jpg)"));
+    QStringList written = QDir(f.folder.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    QCOMPARE(written, files);
+    for (const QString &name : files) {
+        QImageReader reader(f.folder.file(name));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpi.toInt());
+        QVERIFY(qGray(image.pixel(2, 2)) > 250);
+    }
+}
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
