@@ -10,14 +10,33 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
+#include <optional>
 
 namespace {
 
 QWidget *dialogParent() { return QApplication::activeWindow(); }
 
+bool sameSize(const QPageLayout &a, const QPageLayout &b)
+{
+    const QSizeF x = a.fullRect(QPageLayout::Millimeter).size();
+    const QSizeF y = b.fullRect(QPageLayout::Millimeter).size();
+    return std::abs(x.width() - y.width()) < 0.5 && std::abs(x.height() - y.height()) < 0.5;
+}
+
+// Many receipt-printer drivers list fixed sizes only and refuse any other.
+void fitPaper(QPrinter &printer, const QPageLayout &wanted)
+{
+    if (printer.setPageLayout(wanted) && sameSize(printer.pageLayout(), wanted))
+        return;
+    const QPrinterInfo info(printer);
+    const PrinterPapers papers{printer.printerName(), false, info.supportedPageSizes()};
+    printer.setPageLayout(paperForPrinter(wanted, papers));
+}
+
 void setUpForRun(QPrinter &printer, const ReportRun &run)
 {
-    printer.setPageLayout(run.pageLayout);
+    fitPaper(printer, run.pageLayout);
     printer.setDocName(run.templateFile);
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
@@ -46,6 +65,8 @@ public:
         dialog.setMinMax(1, std::max(1, run.pageCount));
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;
+        // The user may have chosen another printer.
+        fitPaper(*printer, run.pageLayout);
         return printer;
     }
 
@@ -72,6 +93,49 @@ SystemReportOutput systemOutput;
 ReportOutput *current = &systemOutput;
 
 } // namespace
+
+QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &printer)
+{
+    if (printer.takesAnySize)
+        return wanted;
+    const QSizeF need = wanted.fullRect(QPageLayout::Millimeter).size();
+    constexpr double Slack = 0.5;
+    std::optional<QSizeF> chosen;
+    std::optional<QPageSize> chosenSize;
+    const bool wantsSheet = wanted.pageSize().id() == QPageSize::A4;
+    for (const QPageSize &size : printer.sizes) {
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        if (mm.width() < need.width() - Slack)
+            continue;
+        // A slip never comes out on a sheet of office paper.
+        if (!wantsSheet && size.isEquivalentTo(QPageSize(QPageSize::A4)))
+            continue;
+        const auto better = [&] {
+            if (!chosen)
+                return true;
+            if (std::abs(mm.width() - chosen->width()) >= Slack)
+                return mm.width() < chosen->width();
+            const bool holds = mm.height() >= need.height() - Slack;
+            const bool chosenHolds = chosen->height() >= need.height() - Slack;
+            if (holds != chosenHolds)
+                return holds;
+            return holds ? mm.height() < chosen->height() : mm.height() > chosen->height();
+        };
+        if (better()) {
+            chosen = mm;
+            chosenSize = size;
+        }
+    }
+    if (!chosenSize) {
+        const QString paper = wanted.pageSize().name().isEmpty()
+                                  ? QStringLiteral("%1mm").arg(qRound(need.width()))
+                                  : wanted.pageSize().name();
+        throw AppError(QStringLiteral("打印机“%1”不支持%2纸张，请换一台打印机，或在打印机设置里添加这种纸张。")
+                           .arg(printer.printerName, paper));
+    }
+    return QPageLayout(*chosenSize, QPageLayout::Portrait, wanted.margins(QPageLayout::Millimeter),
+                       QPageLayout::Millimeter);
+}
 
 ReportOutput &reportOutput() { return *current; }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,6 +36,20 @@ public:
     // The page setup dialog on that paper; empty when the user cancels.
     virtual std::optional<QPageLayout> pageSetup(const QPageLayout &layout) = 0;
 };
+
+// What a printer takes: any paper size, or only the sizes its driver lists.
+struct PrinterPapers {
+    QString printerName;
+    bool takesAnySize = true;
+    QList<QPageSize> sizes;
+};
+
+// The page layout a run prints with on that printer: its own when the
+// printer takes it, else the listed size nearest in width among those at
+// least as wide, the shortest of them that holds the page (the longest when
+// none does: the page then goes over several sheets). Throws AppError naming
+// the printer and the paper when no listed size is wide enough.
+QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &printer);
 
 // The output in force: the system's print service unless a test installed another.
 ReportOutput &reportOutput();

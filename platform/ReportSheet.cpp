@@ -40,26 +40,34 @@ QList<Line> printedLines(QList<ReportTextBox> boxes)
 // A table needs at least this many cells on one line.
 constexpr int TableColumns = 3;
 
-// The middles of the columns of the page's table: those of its fullest
-// line, or none when no line has the cells of a table.
-QList<double> columnMiddles(const QList<Line> &lines)
+// The cells of the page's table as its fullest line holds them, the last
+// such line (a detail row rather than the titles above it); none when no
+// line has the cells of a table.
+QList<QRectF> columnCells(const QList<Line> &lines)
 {
     const Line *fullest = nullptr;
     for (const Line &line : lines)
-        if (!fullest || line.size() > fullest->size())
+        if (!fullest || line.size() >= fullest->size())
             fullest = &line;
-    QList<double> middles;
+    QList<QRectF> cells;
     if (fullest && fullest->size() >= TableColumns)
         for (const ReportTextBox &box : *fullest)
-            middles << box.rect.center().x();
-    return middles;
+            cells << box.rect;
+    return cells;
 }
 
-int nearestColumn(const QList<double> &middles, double x)
+// A text sits in the column whose cell it shares an edge or a middle with:
+// left-aligned texts start where the column's do, numbers end where its
+// numbers end, titles are centred over them.
+int nearestColumn(const QList<QRectF> &cells, const QRectF &box)
 {
+    const auto distance = [&box](const QRectF &cell) {
+        return std::min({std::abs(cell.left() - box.left()), std::abs(cell.right() - box.right()),
+                         std::abs(cell.center().x() - box.center().x())});
+    };
     int best = 0;
-    for (int i = 1; i < middles.size(); ++i)
-        if (std::abs(middles.at(i) - x) < std::abs(middles.at(best) - x))
+    for (int i = 1; i < cells.size(); ++i)
+        if (distance(cells.at(i)) < distance(cells.at(best)))
             best = i;
     return best;
 }
@@ -75,16 +83,16 @@ QVariant cellValue(const QString &text)
     return text;
 }
 
-QList<QVariant> sheetRow(const Line &line, const QList<double> &middles)
+QList<QVariant> sheetRow(const Line &line, const QList<QRectF> &cells)
 {
     QList<QVariant> row;
-    const bool inTable = !middles.isEmpty() && line.size() > 1;
+    const bool inTable = !cells.isEmpty() && line.size() > 1;
     int last = -1;
     for (int i = 0; i < line.size(); ++i) {
         const ReportTextBox &box = line.at(i);
         // A cell never lands left of the one before it on the line; two runs
         // in one column share its cell.
-        const int column = std::max(inTable ? nearestColumn(middles, box.rect.center().x()) : i, last);
+        const int column = std::max(inTable ? nearestColumn(cells, box.rect) : i, last);
         if (column == last) {
             row[column] = row.at(column).toString() + QLatin1Char(' ') + box.text;
             continue;
@@ -104,9 +112,9 @@ ReportSheet reportSheet(const ReportPages &pages)
     ReportSheet sheet;
     for (int page = 0; page < pages.pageCount(); ++page) {
         const QList<Line> lines = printedLines(pages.pageText(page));
-        const QList<double> middles = columnMiddles(lines);
+        const QList<QRectF> cells = columnCells(lines);
         for (const Line &line : lines)
-            sheet.rows << sheetRow(line, middles);
+            sheet.rows << sheetRow(line, cells);
     }
     return sheet;
 }

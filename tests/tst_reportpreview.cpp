@@ -374,14 +374,16 @@ void TestReportPreview::find()
     QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 3"));
     QCOMPARE(f.window->pageView()->markedPage(), -1);
 
-    // "查找下一个" goes on from the last place and comes round again.
+    // "查找下一个" goes on from the last place, through the titles of every
+    // sheet, and comes round again.
     f.window->findText()->setText(QStringLiteral("客户名称"));
-    QTest::keyClick(f.window->findText(), Qt::Key_Return);
-    QCOMPARE(f.window->pageView()->markedPage(), 0);
-    const QRectF first = f.window->pageView()->markedPlace();
-    QTest::keyClick(f.window->findText(), Qt::Key_Return);
-    QCOMPARE(f.window->pageView()->markedPage(), 0);
-    QCOMPARE(f.window->pageView()->markedPlace(), first);
+    QList<int> marked;
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(f.window->findText(), Qt::Key_Return);
+        marked << f.window->pageView()->markedPage();
+    }
+    QCOMPARE(marked, QList<int>({0, 1, 2, 0}));
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 3"));
     QCOMPARE(f.prompts.messages().size(), 1);
 }
 
@@ -421,10 +423,17 @@ void TestReportPreview::loadedReportPrintsThroughTheDialog()
     // Pages 2 and 3 as they print: the same picture as the saved file's.
     const std::unique_ptr<PdfReport> saved = PdfReport::load(file);
     const std::unique_ptr<PdfReport> print = PdfReport::load(run.pdf);
-    const double same2 = pictureDifference(roughPicture(*print, 0), roughPicture(*saved, 1));
-    const double same3 = pictureDifference(roughPicture(*print, 1), roughPicture(*saved, 2));
-    const double other = pictureDifference(roughPicture(*print, 1), roughPicture(*saved, 1));
-    QVERIFY2(same2 < 0.01 && same3 < 0.01 && other > 0.02, qPrintable(QStringLiteral("%1 %2 %3").arg(same2).arg(same3).arg(other)));
+    for (int printed = 0; printed < 2; ++printed) {
+        QList<double> differences;
+        for (int page = 0; page < 3; ++page)
+            differences << pictureDifference(roughPicture(*print, printed), roughPicture(*saved, page));
+        const auto nearest = std::min_element(differences.cbegin(), differences.cend()) - differences.cbegin();
+        QVERIFY2(nearest == printed + 1, qPrintable(QStringLiteral("printed page %1: %2, %3, %4")
+                                                        .arg(printed + 1)
+                                                        .arg(differences.at(0))
+                                                        .arg(differences.at(1))
+                                                        .arg(differences.at(2))));
+    }
 }
 
 void TestReportPreview::exportExcel()

@@ -30,9 +30,10 @@ QList<RecordingReportOutput::Run> RecordingReportOutput::printedRuns() const
 
 std::unique_ptr<QPrinter> RecordingReportOutput::pdfPrinter(const ReportRun &run, Run &record, bool refuse)
 {
+    const QPageLayout layout = m_standIn ? paperForPrinter(run.pageLayout, *m_standIn) : run.pageLayout;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setPageLayout(run.pageLayout);
+    printer->setPageLayout(layout);
     printer->setCopyCount(1);
     printer->setCollateCopies(false);
     const QString name = QStringLiteral("run-%1.pdf").arg(++m_files, 3, 10, QLatin1Char('0'));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 // Prints every run of the reports into its own PDF file in a temporary
 // folder, answers the printer dialog from a script, and "shows" a preview by
@@ -30,6 +31,8 @@ public:
     void pressPrintInNextPreview() { ++m_pressPrint; }
     // The next printer handed out cannot start its print.
     void refuseNextPrint() { m_refuse = true; }
+    // From now on the printers are this one, with the paper it takes.
+    void useStandInPrinter(const PrinterPapers &papers) { m_standIn = papers; }
 
     const QList<Run> &runs() const { return m_runs; }
     // The runs that wrote a PDF (cancelled ones left out).
@@ -62,6 +65,7 @@ private:
     std::optional<QPageLayout> m_pageSetup;
     bool m_pageSetupCancelled = false;
     bool m_refuse = false;
+    std::optional<PrinterPapers> m_standIn;
     int m_files = 0;
 };
 
