@@ -11,6 +11,7 @@
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StatementReportData.h"
 #include "support/TempProgramFolder.h"
 #include "support/XlsReadBack.h"
 
@@ -26,15 +27,6 @@
 #include <memory>
 
 namespace {
-
-class FixedData final : public ReportDataSource {
-public:
-    explicit FixedData(ReportData data) : m_data(std::move(data)) {}
-    ReportData read() override { return m_data; }
-
-private:
-    ReportData m_data;
-};
 
 // Plain A4 pages, each holding "第 N 页", that count how often they are painted.
 class CountingPages final : public ReportPages {
@@ -62,33 +54,6 @@ private:
     int m_count;
 };
 
-QString lineNumber(int line) { return QStringLiteral("DJ%1").arg(line, 5, 10, QLatin1Char('0')); }
-
-// A statement of that many lines over the shipped statement template.
-ReportData statementData(int lines)
-{
-    ReportData data{QStringLiteral("qkhdzdb_s"), QStringLiteral("qdddzdb_s"), {}};
-    ReportMasterRow header;
-    header.fields = {{QStringLiteral("gsmc"), QStringLiteral("康宁大药房")},
-                     {QStringLiteral("khmc"), QStringLiteral("张三")},
-                     {QStringLiteral("bzsm"), QStringLiteral("账期：2026-01-01 到 2026-01-31")},
-                     {QStringLiteral("drq"), QStringLiteral("2026-02-01")}};
-    for (int i = 1; i <= lines; ++i)
-        header.details << QVariantMap{{QStringLiteral("strdrq"), QStringLiteral("2026-01-15")},
-                                      {QStringLiteral("ddbh"), lineNumber(i)},
-                                      {QStringLiteral("spmc"), QStringLiteral("感冒灵")},
-                                      {QStringLiteral("xhgg"), QStringLiteral("GML")},
-                                      {QStringLiteral("dw"), QStringLiteral("盒")},
-                                      {QStringLiteral("ddsl"), 2},
-                                      {QStringLiteral("dj"), QStringLiteral("12.50")},
-                                      {QStringLiteral("ddje"), 25},
-                                      {QStringLiteral("yfkje"), 10.5},
-                                      {QStringLiteral("qkje"), 14.5 + i},
-                                      {QStringLiteral("bzsm"), QStringLiteral("备注")}};
-    data.rows << header;
-    return data;
-}
-
 // A prepared statement in a temporary program folder, with its window.
 struct StatementFixture {
     TempProgramFolder folder;
@@ -101,7 +66,7 @@ struct StatementFixture {
     explicit StatementFixture(int lines)
     {
         copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
-        report.setDataSource(std::make_shared<FixedData>(statementData(lines)));
+        report.setDataSource(std::make_shared<FixedReportData>(statementReportData(lines)));
         if (!report.loadFromFile(QStringLiteral("report/sdgck2w_dz")))
             QTest::qFail("the statement template did not load", __FILE__, __LINE__);
         report.prepare();
@@ -352,7 +317,7 @@ void TestReportPreview::find()
     QCOMPARE(f.window->pages().pageCount(), 3);
     // The last line's number is on page 3 only.
     QList<ReportTextBox> lastPage = f.window->pages().pageText(2);
-    const QString wanted = lineNumber(120);
+    const QString wanted = statementLineNumber(120);
     QVERIFY(std::any_of(lastPage.cbegin(), lastPage.cend(), [&](const ReportTextBox &box) { return box.text == wanted; }));
 
     f.action("actFind")->trigger();
