@@ -72,23 +72,25 @@ int main(int argc, char **argv)
 
     bench::Timings open;
     bench::Timings step;
+    int painted = 0;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         ReportPreviewWindow window(QStringLiteral("sdgck2w_dz"), pages, pages.pageLayout(),
                                    [](const QPageLayout &) {});
         window.show();
-        window.pageView()->viewport()->repaint();
+        window.pageView()->viewport()->grab();
         open.add(bench::secondsOf(timer));
         for (int page = 1; page < pages.pageCount(); ++page) {
             timer.restart();
             window.findChild<QAction *>(QStringLiteral("actNext"))->trigger();
-            window.pageView()->viewport()->repaint();
+            window.pageView()->viewport()->grab();
             step.add(bench::secondsOf(timer));
         }
+        painted += window.pageView()->pagesPainted();
     }
     out << "open to the first page painted: " << open.summary() << "\n";
     out << "next page painted: median " << milliseconds(step.median()) << ", worst " << milliseconds(step.worst())
-        << " over " << step.count() << " steps\n";
+        << " over " << step.count() << " steps (" << painted << " pages painted)\n";
     return 0;
 }
