@@ -54,6 +54,28 @@ private:
     int m_count;
 };
 
+// One A4 page holding the given text boxes.
+class BoxPages final : public ReportPages {
+public:
+    explicit BoxPages(QList<ReportTextBox> boxes) : m_boxes(std::move(boxes)) {}
+    int pageCount() const override { return 1; }
+    QPageLayout pageLayout(int) const override
+    {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    }
+    void paintPage(QPainter &, int) const override {}
+    QList<ReportTextBox> pageText(int) const override { return m_boxes; }
+
+private:
+    QList<ReportTextBox> m_boxes;
+};
+
+// A text box on line (12 points high) at x, width w.
+ReportTextBox box(int line, double x, double w, const QString &text)
+{
+    return ReportTextBox{QRectF(x, 100 + 12 * line, w, 10), text};
+}
+
 // A prepared statement in a temporary program folder, with its window.
 struct StatementFixture {
     TempProgramFolder folder;
@@ -155,6 +177,8 @@ private slots:
     void find();
     void printAndPageSetup();
     void loadedReportPrintsThroughTheDialog();
+    void sheetCells_data();
+    void sheetCells();
     void exportExcel();
     void exportJpeg_data();
     void exportJpeg();
@@ -398,6 +422,46 @@ void TestReportPreview::loadedReportPrintsThroughTheDialog()
                                                         .arg(differences.at(0))
                                                         .arg(differences.at(1))
                                                         .arg(differences.at(2))));
+    }
+}
+
+void TestReportPreview::sheetCells_data()
+{
+    using Row = QList<QVariant>;
+    QTest::addColumn<QList<ReportTextBox>>("boxes");
+    QTest::addColumn<QList<Row>>("rows");
+    // Titles centred over three columns at 0-100, 100-200, 200-300.
+    const QList<ReportTextBox> titles = {box(0, 35, 30, "单号"), box(0, 135, 30, "名称"), box(0, 235, 30, "金额")};
+    QTest::newRow("a line without its middle cell")
+        << (titles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 102, 30, "甲"), box(1, 270, 28, "12.50"),
+                                          box(2, 2, 30, "A02"), box(2, 270, 28, "3")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"A01", "甲", 12.5}, {"A02", QVariant(), 3.0}};
+    QTest::newRow("codes stay text, amounts become numbers")
+        << (titles + QList<ReportTextBox>{box(1, 2, 30, "001"), box(1, 102, 30, "20261213001"),
+                                          box(1, 270, 28, "-3.5"), box(2, 2, 30, "2026-01-15"),
+                                          box(2, 102, 30, "0.5"), box(2, 270, 28, "1,200")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"001", "20261213001", -3.5}, {"2026-01-15", 0.5, "1,200"}};
+    QTest::newRow("lines outside the table fill cells from the left")
+        << (QList<ReportTextBox>{box(-2, 120, 60, "客户对账单")} + titles +
+            QList<ReportTextBox>{box(4, 2, 60, "合计"), box(4, 270, 28, "99")})
+        << QList<Row>{{"客户对账单"}, {"单号", "名称", "金额"}, {"合计", QVariant(), 99.0}};
+}
+
+void TestReportPreview::sheetCells()
+{
+    using Row = QList<QVariant>;
+    QFETCH(QList<ReportTextBox>, boxes);
+    QFETCH(QList<Row>, rows);
+    const ReportSheet sheet = reportSheet(BoxPages(boxes));
+    QCOMPARE(sheet.rows.size(), rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        QCOMPARE(sheet.rows.at(row).size(), rows.at(row).size());
+        for (int column = 0; column < rows.at(row).size(); ++column) {
+            const QVariant &cell = sheet.rows.at(row).at(column);
+            const QVariant &wanted = rows.at(row).at(column);
+            QCOMPARE(cell.typeId(), wanted.typeId());
+            QCOMPARE(cell, wanted);
+        }
     }
 }
 
