@@ -161,41 +161,36 @@ private:
         r.m_documents.pop_back();
     }
 
-    // Roll paper: one page per header row, the bands one under the other.
+    // Roll paper: one page per header row, never cut, so its bands one under
+    // the other make one document.
     void buildRoll()
     {
-        chooseDetailShape();
         const int rows = std::max(1, int(d.rows.size()));
         for (int i = 0; i < rows; ++i) {
             const ReportMasterRow *header = d.rows.isEmpty() ? nullptr : &d.rows.at(i);
             const QVariantMap fields = header ? header->fields : QVariantMap();
             const ReportPageFields pageFields{i + 1, rows, 1, 1};
-            Page page;
-            double y = 0;
-            const auto add = [&page, &y](int document, int row, double height) {
-                if (document < 0 && row < 0)
+            QString bodies;
+            QHash<QString, QImage> images;
+            const auto addBand = [&](ReportBand kind, const QVariantMap &row, const ReportPageFields *pf) {
+                if (!t.hasBand(kind) || !reads(kind))
                     return;
-                page.items.push_back({y, height, document, 0, row});
-                y += height;
+                const ReportTemplate::Page rendered = t.renderBandBody(kind, row, pf);
+                bodies += rendered.html;
+                images.insert(rendered.images);
             };
-            const auto addBand = [&](ReportBand kind, const ReportPageFields *pf) {
-                const int document = reads(kind) ? band(kind, fields, pf) : -1;
-                if (document >= 0)
-                    add(document, -1, r.documentHeight(document));
-            };
-            addBand(ReportBand::PageHeader, &pageFields);
+            addBand(ReportBand::PageHeader, fields, &pageFields);
             if (header) {
-                addBand(ReportBand::Master, nullptr);
-                if (reads(ReportBand::Detail) && t.hasBand(ReportBand::Detail))
-                    for (const QVariantMap &detail : header->details) {
-                        const Placed placed = detailBand(detail);
-                        add(placed.document, placed.row, placed.height);
-                    }
-                addBand(ReportBand::MasterFooter, nullptr);
+                addBand(ReportBand::Master, fields, nullptr);
+                for (const QVariantMap &detail : header->details)
+                    addBand(ReportBand::Detail, detail, nullptr);
+                addBand(ReportBand::MasterFooter, fields, nullptr);
             }
-            addBand(ReportBand::PageFooter, &pageFields);
-            r.m_heightPx = std::max(r.m_heightPx, std::ceil(y));
-            r.m_pages.push_back(std::move(page));
+            addBand(ReportBand::PageFooter, fields, &pageFields);
+            const int document = r.addDocument(t.wholePage(bodies), images);
+            const double height = r.documentHeight(document);
+            r.m_pages.push_back({{{0, height, document, 0, -1}}});
+            r.m_heightPx = std::max(r.m_heightPx, std::ceil(height));
             pageDone();
         }
     }

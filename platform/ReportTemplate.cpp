@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 #include <kainjow/mustache.hpp>
 
@@ -239,7 +240,8 @@ private:
             const QImage image = m_page ? QImage::fromData(value.toByteArray()) : QImage();
             if (image.isNull())
                 return mustache::data(false);
-            const QString imageName = QStringLiteral("report-image:%1-%2").arg(name).arg(++m_imageCount);
+            static std::atomic<int> pictures{0};
+            const QString imageName = QStringLiteral("report-image:%1-%2").arg(name).arg(++pictures);
             m_page->images.insert(imageName, image);
             return mustache::data(imageName.toStdString());
         }
@@ -250,7 +252,6 @@ private:
     }
 
     ReportTemplate::Page *m_page;
-    int m_imageCount = 0;
 };
 
 QString rendered(mustache::mustache &body, mustache::data &context)
@@ -321,6 +322,16 @@ bool ReportTemplate::bandReads(ReportBand band, const ReportData &data) const
 ReportTemplate::Page ReportTemplate::renderBand(ReportBand band, const QVariantMap &fields,
                                                 const ReportPageFields *page) const
 {
+    Page result = renderBandBody(band, fields, page);
+    result.html = wholePage(result.html);
+    return result;
+}
+
+QString ReportTemplate::wholePage(const QString &bodies) const { return m_head + bodies + QStringLiteral("</body></html>"); }
+
+ReportTemplate::Page ReportTemplate::renderBandBody(ReportBand band, const QVariantMap &fields,
+                                                    const ReportPageFields *page) const
+{
     Page result;
     Mustache *body = m_bands[std::size_t(band)].body.get();
     if (!body)
@@ -329,7 +340,7 @@ ReportTemplate::Page ReportTemplate::renderBand(ReportBand band, const QVariantM
     mustache::data context = converter.row(fields);
     if (page)
         RowConverter::addPageFields(context, *page);
-    result.html = m_head + rendered(*body, context) + QStringLiteral("</body></html>");
+    result.html = rendered(*body, context);
     return result;
 }
 

@@ -75,6 +75,9 @@ public:
     // The band filled with one row (the header row's fields for all but the
     // detail band) as a whole HTML document; page fields only for page bands.
     Page renderBand(ReportBand band, const QVariantMap &fields, const ReportPageFields *page = nullptr) const;
+    // Only the band's body, to be put together with others by wholePage().
+    Page renderBandBody(ReportBand band, const QVariantMap &fields, const ReportPageFields *page = nullptr) const;
+    QString wholePage(const QString &bodies) const;
     // False when the band names a dataset other than the data's.
     bool bandReads(ReportBand band, const ReportData &data) const;
 
