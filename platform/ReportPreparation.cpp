@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <exception>
+#include <malloc.h>
 
 namespace {
 
@@ -56,11 +57,26 @@ private:
     QObject *m_context = nullptr;
 };
 
+// Layout and PDF output build large buffers page after page. By default the
+// C library gives such memory back to the system at every free and asks for
+// it again at the next page, which took more time than the painting itself.
+void keepWorkingMemory()
+{
+    static const bool set = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(set);
+}
+
 } // namespace
 
 std::unique_ptr<PreparedReport> prepareOffTheUserInterface(const ReportTemplate &reportTemplate,
                                                            const ReportData &data)
 {
+    keepWorkingMemory();
     std::unique_ptr<PreparedReport> prepared;
     std::exception_ptr failure;
     std::atomic<int> pages{0};

@@ -897,7 +897,7 @@ void TestReport::longPreparationKeepsTheWindowRunning()
     const qint64 took = clock.elapsed();
     timer.stop();
     QVERIFY(f.report.prepared()->pageCount() > 10);
-    // The timer ran while the pages were laid out; a long one showed its progress.
+    // The timer ran while the pages were laid out.
     QVERIFY2(ticks > 0, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
 }
 
