@@ -256,8 +256,10 @@ void TFormcwskgl::printStatement(const std::function<void()> &fill)
     }
     inWriteTransaction([&] {
         fill();
-        RMsdg->prepare();
+        RMsdg->fetch();
     });
+    // Laid out after the commit: the other program never waits for the layout.
+    RMsdg->prepare();
     RMsdg->showPreview();
 }
 

@@ -1,7 +1,8 @@
 // How long the print with preview (F6) takes for a 1,000-line slip at five
 // lines a page (200 pages) on the 58 mm template with the picture: the whole
 // action (stamp, page keys and print tables, read and lay out the report,
-// preview written into a PDF file), and each step of it on its own.
+// preview written into a PDF file), and each step of it on its own; the
+// write transaction ends once the tables are read back, before the layout.
 #include "BenchSlip.h"
 #include "BenchTiming.h"
 #include "core/CoreHandlers.h"
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
         const QString pdf = output.runs().isEmpty() ? QString() : output.runs().last().pdf;
 
         // The same steps in the handler's order, each timed, in the same runs.
-        bench::Timings stamp, fill, prepare, preview, steps;
+        bench::Timings stamp, fill, prepare, preview, steps, ready;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer all, step;
             all.start();
@@ -88,12 +89,14 @@ int main(int argc, char **argv)
                 stamp.add(bench::secondsOf(step));
                 step.start();
                 SlipPrintTables::of(w)->fill(SlipPrintPath::Preview);
+                report.fetch();
                 fill.add(bench::secondsOf(step));
-                step.start();
-                report.loadFromFile(QStringLiteral("report/sdg4em.html"));
-                report.prepare();
-                prepare.add(bench::secondsOf(step));
             });
+            step.start();
+            report.loadFromFile(QStringLiteral("report/sdg4em.html"));
+            report.prepare();
+            prepare.add(bench::secondsOf(step));
+            ready.add(bench::secondsOf(all));
             step.start();
             report.showPreview();
             preview.add(bench::secondsOf(step));
@@ -115,10 +118,11 @@ int main(int argc, char **argv)
         };
         out << "the same steps timed one by one: median " << seconds(total) << "\n";
         line("stamp the lines, reopen the lines list", stamp);
-        line("page keys and print tables", fill);
-        line("load the template, read the tables, fill it, lay out the pages", prepare);
+        line("page keys and print tables, read back (the write transaction ends here)", fill);
+        line("load the template, fill it, lay out the pages (after the commit)", prepare);
         out << "    of which reading the print tables: median " << seconds(read.median()) << "\n";
         line("preview written into a PDF file", preview);
+        out << "from the click to the preview's pages being ready: median " << seconds(ready.median()) << "\n";
         out << "(a print to PDF without preview, for comparison: median " << seconds(print.median()) << ")\n";
         if (previews != Runs || !prompts.messages().isEmpty())
             out << "unexpected: " << previews << " previews, messages: " << prompts.messages().join(QStringLiteral(", "))

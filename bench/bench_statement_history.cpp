@@ -122,13 +122,15 @@ int main(int argc, char **argv)
     for (int run = 0; run < Runs; ++run) {
         prompts.answerYes();
         save.add(timed([&] { form.BitBtn3->click(); }));
-        fillBuilt.add(timed([] {
-            inWriteTransaction([] {
+        form.RMsdg->loadFromFile(TFormcwskgl::StatementTemplate);
+        // The write lock is held for this much of the print: the fill and the read back.
+        fillBuilt.add(timed([&] {
+            inWriteTransaction([&] {
                 StatementPrint::keyBuiltStatement();
                 StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
+                form.RMsdg->fetch();
             });
         }));
-        form.RMsdg->loadFromFile(TFormcwskgl::StatementTemplate);
         layout.add(timed([&] { form.RMsdg->prepare(); }));
         printBuilt.add(timed([&] { form.BitBtn17->click(); }));
         pdf.add(timed([&] { form.RMsdg->showPreview(); }));
@@ -160,9 +162,10 @@ int main(int argc, char **argv)
         << ", tb_mxb rows: " << count.value(1).toInt() << ", tb_khb rows: " << count.value(2).toInt()
         << ", pages: " << form.RMsdg->prepared()->pageCount() << "\n";
     out << "save to history (保存对账数据, progress bar at every line): " << save.summary() << "\n";
-    out << "fill the print tables, built statement (page key + tb_khb/tb_mxb): " << fillBuilt.summary() << "\n";
+    out << "write lock of the built statement's print (page key, tb_khb/tb_mxb, read back): " << fillBuilt.summary()
+        << "\n";
     out << "fill the print tables, saved statement (page key + lines + tb_khb/tb_mxb): " << fillSaved.summary() << "\n";
-    out << "report layout of the statement (prepare): " << layout.summary() << "\n";
+    out << "report layout of the statement (prepare, after the commit): " << layout.summary() << "\n";
     out << "preview to PDF of the prepared report: " << pdf.summary() << "\n";
     out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.summary() << "\n";
     out << "打印 of a saved statement, whole (fill, layout, preview to PDF): " << printSaved.summary() << "\n";

@@ -4,6 +4,7 @@
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "core/ReportSheetXls.h"
 #include "platform/ChineseTexts.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
@@ -34,6 +35,7 @@ int runMainWindow(const ProgramParts &parts)
 
     GlobalSettings = new TGlobal;
     setApplicationTitle(parts.applicationTitle);
+    installReportSheetWriter();
 
     int result = 0;
     {

@@ -4,6 +4,9 @@
 #include "core/temp.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -26,26 +29,28 @@ QVariant reportValue(const QVariant &stored)
     }
 }
 
-QVariantMap rowValues(const Query &query, int row)
-{
-    QVariantMap values;
-    for (const QString &field : query.fieldNames())
-        values.insert(field, reportValue(query.value(row, field)));
-    return values;
-}
-
-// Runs the statement on a query of the data module and hands back its rows.
+// Runs the statement on the data module's connection and hands back its
+// rows. The query of the data module stays closed: a print reads thousands
+// of rows inside its write transaction, which must stay short.
 QList<QVariantMap> readAll(Query *query, const QString &sql)
 {
     query->close();
-    query->setSql(sql);
-    query->open();
-    QList<QVariantMap> rows;
-    rows.reserve(query->recordCount());
-    for (int row = 0; row < query->recordCount(); ++row)
-        rows << rowValues(*query, row);
-    query->close();
-    return rows;
+    QSqlQuery rows(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    rows.setForwardOnly(true);
+    if (!rows.exec(sql))
+        throw DbError(rows.lastError().text());
+    const QSqlRecord record = rows.record();
+    QStringList names;
+    for (int column = 0; column < record.count(); ++column)
+        names << record.fieldName(column);
+    QList<QVariantMap> result;
+    while (rows.next()) {
+        QVariantMap values;
+        for (int column = 0; column < names.size(); ++column)
+            values.insert(names.at(column), reportValue(rows.value(column)));
+        result << values;
+    }
+    return result;
 }
 
 } // namespace

@@ -7,3 +7,9 @@
 void openFolderInFileManager(const QString &folder);
 // nullptr-like empty function restores the desktop opener.
 void setFolderOpener(std::function<void(const QString &)> opener);
+
+// Opens a file with the desktop's default program for it; false when none
+// took it. Tests replace the opener.
+bool openFileWithDefaultProgram(const QString &file);
+// An empty function restores the desktop opener.
+void setFileOpener(std::function<bool(const QString &)> opener);

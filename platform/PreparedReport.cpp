@@ -3,13 +3,19 @@
 #include "platform/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,38 +42,411 @@ QFont defaultReportFont()
 }
 
 constexpr double LayoutDpi = 96.0;
+constexpr double PointsPerPx = 72.0 / LayoutDpi;
+
+// Lays the text out in lines of the cell's width; its height.
+double layOutCell(QTextLayout &layout, double width)
+{
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
 
 } // namespace
 
-PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data)
-{
-    const ReportPaper &paper = reportTemplate.paper();
-    m_widthPx = paper.printableWidthPx();
-    for (const ReportTemplate::Page &rendered : reportTemplate.render(data)) {
-        auto document = std::make_unique<QTextDocument>();
-        document->documentLayout()->setPaintDevice(layoutDevice());
-        document->setUseDesignMetrics(true);
-        document->setDocumentMargin(0);
-        document->setDefaultFont(defaultReportFont());
-        for (auto it = rendered.images.cbegin(); it != rendered.images.cend(); ++it)
-            document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
-        document->setHtml(rendered.html);
-        if (paper.isRoll()) {
-            document->setTextWidth(m_widthPx);
-            m_heightPx = std::max(m_heightPx, std::ceil(document->size().height()));
-            m_pages.push_back({document.get(), 0});
-        } else {
-            m_heightPx = paper.sheetHeightPx();
-            document->setPageSize(QSizeF(m_widthPx, m_heightPx));
-            for (int sheet = 0; sheet < document->pageCount(); ++sheet)
-                m_pages.push_back({document.get(), sheet * m_heightPx});
-        }
-        m_documents.push_back(std::move(document));
+// Places the bands of the filled template on pages.
+class PreparedReport::Builder {
+public:
+    Builder(PreparedReport &report, const ReportTemplate &reportTemplate, const ReportData &data,
+            const std::function<void(int)> &progress)
+        : r(report), t(reportTemplate), d(data), m_progress(progress), m_paper(reportTemplate.paper())
+    {
     }
-    m_layout = paper.pageLayout(m_heightPx);
+
+    void build()
+    {
+        r.m_widthPx = m_paper.printableWidthPx();
+        if (!t.hasBands())
+            buildWhole();
+        else if (m_paper.isRoll())
+            buildRoll();
+        else
+            buildSheets();
+    }
+
+private:
+    void pageDone()
+    {
+        if (m_progress)
+            m_progress(int(r.m_pages.size()));
+    }
+
+    int band(ReportBand kind, const QVariantMap &fields, const ReportPageFields *page = nullptr)
+    {
+        if (!t.hasBand(kind))
+            return -1;
+        const ReportTemplate::Page rendered = t.renderBand(kind, fields, page);
+        return r.addDocument(rendered.html, rendered.images);
+    }
+
+    // The page and header-row bands read the header row's dataset.
+    bool reads(ReportBand kind) const { return t.bandReads(kind, d); }
+
+    // Templates without bands: each header row one document, cut into sheets on A4.
+    void buildWhole()
+    {
+        const auto addWhole = [this](const ReportMasterRow *header) {
+            const ReportTemplate::Page rendered = t.renderWhole(d, header);
+            if (m_paper.isRoll()) {
+                const int document = r.addDocument(rendered.html, rendered.images);
+                const double height = r.documentHeight(document);
+                r.m_pages.push_back({{{0, height, document, 0, -1}}});
+                r.m_heightPx = std::max(r.m_heightPx, std::ceil(height));
+                pageDone();
+                return;
+            }
+            const double sheet = m_paper.sheetHeightPx();
+            const int document = r.addDocument(rendered.html, rendered.images, sheet);
+            const int sheets = int(std::ceil(r.documentHeight(document) / sheet - 1e-6));
+            for (int i = 0; i < std::max(1, sheets); ++i) {
+                r.m_pages.push_back({{{0, sheet, document, i * sheet, -1}}});
+                pageDone();
+            }
+            r.m_heightPx = sheet;
+        };
+        if (d.rows.isEmpty())
+            addWhole(nullptr);
+        for (const ReportMasterRow &header : d.rows)
+            addWhole(&header);
+    }
+
+    // The detail rows of one header row, each as a document or a text row.
+    struct Placed {
+        int document;
+        int row;
+        double height;
+    };
+    Placed detailBand(const QVariantMap &fields)
+    {
+        if (m_textRows) {
+            TextRow row{t.detailCellTexts(fields), 0};
+            row.height = r.textRowHeight(row.texts);
+            r.m_rows.push_back(std::move(row));
+            return {-1, int(r.m_rows.size()) - 1, r.m_rows.back().height};
+        }
+        const int document = band(ReportBand::Detail, fields);
+        return {document, -1, r.documentHeight(document)};
+    }
+
+    void chooseDetailShape()
+    {
+        m_textRows = false;
+        if (!t.detailIsTextRow() || !t.hasBand(ReportBand::Detail))
+            return;
+        QVariantMap sample;
+        for (const ReportMasterRow &header : d.rows)
+            if (!header.details.isEmpty()) {
+                sample = header.details.first();
+                break;
+            }
+        const ReportTemplate::Page rendered = t.renderBand(ReportBand::Detail, sample);
+        const int reference = r.addDocument(rendered.html, rendered.images);
+        m_textRows = r.takeRowShape(*r.m_documents[std::size_t(reference)]);
+        r.m_documents.pop_back();
+    }
+
+    // Roll paper: one page per header row, never cut, so its bands one under
+    // the other make one document.
+    void buildRoll()
+    {
+        const int rows = std::max(1, int(d.rows.size()));
+        for (int i = 0; i < rows; ++i) {
+            const ReportMasterRow *header = d.rows.isEmpty() ? nullptr : &d.rows.at(i);
+            const QVariantMap fields = header ? header->fields : QVariantMap();
+            const ReportPageFields pageFields{i + 1, rows, 1, 1};
+            QString bodies;
+            QHash<QString, QImage> images;
+            const auto addBand = [&](ReportBand kind, const QVariantMap &row, const ReportPageFields *pf) {
+                if (!t.hasBand(kind) || !reads(kind))
+                    return;
+                const ReportTemplate::Page rendered = t.renderBandBody(kind, row, pf);
+                bodies += rendered.html;
+                images.insert(rendered.images);
+            };
+            addBand(ReportBand::PageHeader, fields, &pageFields);
+            if (header) {
+                addBand(ReportBand::Master, fields, nullptr);
+                for (const QVariantMap &detail : header->details)
+                    addBand(ReportBand::Detail, detail, nullptr);
+                addBand(ReportBand::MasterFooter, fields, nullptr);
+            }
+            addBand(ReportBand::PageFooter, fields, &pageFields);
+            const int document = r.addDocument(t.wholePage(bodies), images);
+            const double height = r.documentHeight(document);
+            r.m_pages.push_back({{{0, height, document, 0, -1}}});
+            r.m_heightPx = std::max(r.m_heightPx, std::ceil(height));
+            pageDone();
+        }
+    }
+
+    // The height of a page band with the widest page numbers this report can have.
+    double pageBandHeight(ReportBand kind, const QVariantMap &fields, int widestNumber)
+    {
+        if (!t.hasBand(kind) || !reads(kind))
+            return 0;
+        const ReportPageFields widest{widestNumber, widestNumber, widestNumber, widestNumber};
+        const QString html = t.renderBand(kind, fields, &widest).html;
+        const auto cached = m_measured.constFind(html);
+        if (cached != m_measured.cend())
+            return *cached;
+        const int document = r.addDocument(html, {});
+        const double height = r.documentHeight(document);
+        r.m_documents.pop_back();
+        m_measured.insert(html, height);
+        return height;
+    }
+
+    // A4: the header rows one after the other, each from a new sheet, with
+    // the page bands on every sheet.
+    void buildSheets()
+    {
+        chooseDetailShape();
+        const double sheet = m_paper.sheetHeightPx();
+        qsizetype detailCount = 0;
+        for (const ReportMasterRow &header : d.rows)
+            detailCount += header.details.size();
+        // No report has more sheets than bands.
+        const int widestNumber = int(std::pow(10, QString::number(detailCount + 2 * d.rows.size() + 1).size())) - 1;
+
+        std::vector<int> rowOfPage;
+        std::vector<double> headerHeights;
+        const int rows = std::max(1, int(d.rows.size()));
+        for (int i = 0; i < rows; ++i) {
+            const ReportMasterRow *header = d.rows.isEmpty() ? nullptr : &d.rows.at(i);
+            const QVariantMap fields = header ? header->fields : QVariantMap();
+            const double top = pageBandHeight(ReportBand::PageHeader, fields, widestNumber);
+            const double bottom = sheet - pageBandHeight(ReportBand::PageFooter, fields, widestNumber);
+            const double room = std::max(bottom - top, 1.0);
+            double y = top;
+            bool pageHasBody = false;
+            const auto newPage = [&] {
+                if (!r.m_pages.empty())
+                    pageDone();
+                r.m_pages.push_back({});
+                rowOfPage.push_back(i);
+                y = top;
+                pageHasBody = false;
+            };
+            const auto place = [&](int document, int row, double height) {
+                if (document < 0 && row < 0)
+                    return;
+                if (pageHasBody && y + height > bottom + 1e-6)
+                    newPage();
+                if (height <= room + 1e-6 || document < 0) {
+                    r.m_pages.back().items.push_back({y, height, document, 0, row});
+                    y += height;
+                    pageHasBody = true;
+                    return;
+                }
+                // A band taller than a sheet continues on the next ones.
+                QTextDocument &text = *r.m_documents[std::size_t(document)];
+                text.setPageSize(QSizeF(r.m_widthPx, room));
+                const double total = r.documentHeight(document);
+                for (double sliceTop = 0; sliceTop < total - 1e-6; sliceTop += room) {
+                    if (pageHasBody)
+                        newPage();
+                    const double height = std::min(room, total - sliceTop);
+                    r.m_pages.back().items.push_back({y, height, document, sliceTop, -1});
+                    y += height;
+                    pageHasBody = true;
+                }
+            };
+            newPage();
+            if (header) {
+                if (reads(ReportBand::Master) && t.hasBand(ReportBand::Master)) {
+                    const int document = band(ReportBand::Master, fields);
+                    place(document, -1, r.documentHeight(document));
+                }
+                if (reads(ReportBand::Detail) && t.hasBand(ReportBand::Detail))
+                    for (const QVariantMap &detail : header->details) {
+                        const Placed placed = detailBand(detail);
+                        place(placed.document, placed.row, placed.height);
+                    }
+                if (reads(ReportBand::MasterFooter) && t.hasBand(ReportBand::MasterFooter)) {
+                    const int document = band(ReportBand::MasterFooter, fields);
+                    place(document, -1, r.documentHeight(document));
+                }
+            }
+        }
+
+        // Now that the pages are counted, their page bands.
+        const int pages = int(r.m_pages.size());
+        QHash<QString, int> sameBand;
+        const auto pageBand = [&](ReportBand kind, const QVariantMap &fields, const ReportPageFields &pageFields) {
+            if (!t.hasBand(kind) || !reads(kind))
+                return -1;
+            ReportTemplate::Page rendered = t.renderBand(kind, fields, &pageFields);
+            if (rendered.images.isEmpty()) {
+                const auto known = sameBand.constFind(rendered.html);
+                if (known != sameBand.cend())
+                    return *known;
+            }
+            const int document = r.addDocument(rendered.html, rendered.images);
+            if (rendered.images.isEmpty())
+                sameBand.insert(rendered.html, document);
+            return document;
+        };
+        for (int p = 0; p < pages; ++p) {
+            const int row = rowOfPage[std::size_t(p)];
+            const int firstOfRow = int(std::find(rowOfPage.begin(), rowOfPage.end(), row) - rowOfPage.begin());
+            const int rowPages = int(std::count(rowOfPage.begin(), rowOfPage.end(), row));
+            const QVariantMap fields = d.rows.isEmpty() ? QVariantMap() : d.rows.at(row).fields;
+            const ReportPageFields pageFields{p + 1, pages, p - firstOfRow + 1, rowPages};
+            std::vector<Item> &items = r.m_pages[std::size_t(p)].items;
+            const int header = pageBand(ReportBand::PageHeader, fields, pageFields);
+            if (header >= 0)
+                items.insert(items.begin(), Item{0, r.documentHeight(header), header, 0, -1});
+            const int footer = pageBand(ReportBand::PageFooter, fields, pageFields);
+            if (footer >= 0) {
+                const double height = r.documentHeight(footer);
+                items.push_back({sheet - height, height, footer, 0, -1});
+            }
+        }
+        pageDone();
+        r.m_heightPx = sheet;
+    }
+
+    PreparedReport &r;
+    const ReportTemplate &t;
+    const ReportData &d;
+    const std::function<void(int)> &m_progress;
+    const ReportPaper &m_paper;
+    bool m_textRows = false;
+    QHash<QString, double> m_measured;
+};
+
+PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data,
+                               const std::function<void(int)> &progress)
+{
+    Builder(*this, reportTemplate, data, progress).build();
+    m_layout = reportTemplate.paper().pageLayout(m_heightPx);
 }
 
 PreparedReport::~PreparedReport() = default;
+
+int PreparedReport::addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->documentLayout()->setPaintDevice(layoutDevice());
+    document->setUseDesignMetrics(true);
+    document->setDocumentMargin(0);
+    document->setDefaultFont(defaultReportFont());
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    document->setHtml(html);
+    if (sliceHeight > 0)
+        document->setPageSize(QSizeF(m_widthPx, sliceHeight));
+    else
+        document->setTextWidth(m_widthPx);
+    m_documents.push_back(std::move(document));
+    return int(m_documents.size()) - 1;
+}
+
+double PreparedReport::documentHeight(int document) const
+{
+    return document < 0 ? 0 : m_documents[std::size_t(document)]->size().height();
+}
+
+// Reads the cells of a detail band of one table row of text as the document
+// lays them out; false for any other shape, whose rows stay documents.
+bool PreparedReport::takeRowShape(const QTextDocument &reference)
+{
+    const QList<QTextFrame *> frames = reference.rootFrame()->childFrames();
+    if (frames.size() != 1)
+        return false;
+    auto *table = qobject_cast<QTextTable *>(frames.first());
+    if (!table || table->rows() != 1 || table->format().border() > 0)
+        return false;
+    QAbstractTextDocumentLayout *layout = reference.documentLayout();
+    const QRectF tableRect = layout->frameBoundingRect(table);
+    RowShape shape;
+    shape.top = tableRect.height();
+    double lowest = 0;
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(0, column);
+        if (cell.column() != column || cell.format().background().style() != Qt::NoBrush)
+            return false;
+        const QTextBlock block = cell.firstCursorPosition().block();
+        if (block != cell.lastCursorPosition().block() || !block.layout() || block.layout()->lineCount() == 0)
+            return false;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat() != block.begin().fragment().charFormat() ||
+                it.fragment().charFormat().isImageFormat())
+                return false;
+        const QTextCharFormat format = block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        const QRectF rect = layout->blockBoundingRect(block);
+        CellShape cellShape;
+        cellShape.x = rect.x() - tableRect.x();
+        cellShape.width = block.layout()->lineAt(0).width();
+        cellShape.font = QFont(format.font(), layoutDevice());
+        cellShape.option = reference.defaultTextOption();
+        cellShape.option.setAlignment(block.blockFormat().alignment());
+        cellShape.option.setUseDesignMetrics(true);
+        cellShape.color = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
+        QTextLayout mine(block.text(), cellShape.font, layoutDevice());
+        mine.setTextOption(cellShape.option);
+        cellShape.extra = rect.height() - layOutCell(mine, cellShape.width);
+        shape.top = std::min(shape.top, rect.y() - tableRect.y());
+        lowest = std::max(lowest, rect.bottom() - tableRect.y());
+        shape.cells.push_back(cellShape);
+    }
+    if (shape.cells.size() != std::size_t(table->columns()))
+        return false;
+    shape.bottom = tableRect.height() - lowest;
+    m_rowShape = std::move(shape);
+    return true;
+}
+
+double PreparedReport::textRowHeight(const QStringList &texts) const
+{
+    thread_local QTextLayout layout;
+    double tallest = 0;
+    for (std::size_t i = 0; i < m_rowShape.cells.size(); ++i) {
+        const CellShape &cell = m_rowShape.cells[i];
+        layout.setText(texts.value(qsizetype(i)));
+        layout.setFont(cell.font);
+        layout.setTextOption(cell.option);
+        tallest = std::max(tallest, layOutCell(layout, cell.width) + cell.extra);
+    }
+    return m_rowShape.top + tallest + m_rowShape.bottom;
+}
+
+void PreparedReport::paintTextRow(QPainter &painter, const TextRow &row, double y) const
+{
+    for (std::size_t i = 0; i < m_rowShape.cells.size(); ++i) {
+        const QString text = row.texts.value(qsizetype(i));
+        if (text.isEmpty())
+            continue;
+        const CellShape &cell = m_rowShape.cells[i];
+        QTextLayout layout(text, cell.font, layoutDevice());
+        layout.setTextOption(cell.option);
+        layOutCell(layout, cell.width);
+        painter.setPen(cell.color);
+        layout.draw(&painter, QPointF(cell.x, y + m_rowShape.top));
+    }
+}
+
+void PreparedReport::moveToThread(QThread *thread)
+{
+    for (const auto &document : m_documents)
+        document->moveToThread(thread);
+}
 
 QList<int> PreparedReport::allPages() const
 {
@@ -99,6 +478,92 @@ QList<int> PreparedReport::printOrder(const QPrinter &printer) const
     return order;
 }
 
+void PreparedReport::paintContent(QPainter &painter, int index) const
+{
+    const Page &page = m_pages[std::size_t(index)];
+    for (const Item &item : page.items) {
+        if (item.row >= 0) {
+            paintTextRow(painter, m_rows[std::size_t(item.row)], item.y);
+            continue;
+        }
+        const QTextDocument &document = *m_documents[std::size_t(item.document)];
+        const QRectF area(0, item.documentTop, m_widthPx, item.height);
+        painter.save();
+        painter.translate(0, item.y - item.documentTop);
+        painter.setClipRect(area, Qt::IntersectClip);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = area;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+}
+
+void PreparedReport::paintPage(QPainter &painter, int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    const QRectF paper = m_layout.fullRect(QPageLayout::Point);
+    const QRectF content = m_layout.paintRect(QPageLayout::Point);
+    painter.save();
+    painter.translate(content.topLeft() - paper.topLeft());
+    painter.scale(PointsPerPx, PointsPerPx);
+    paintContent(painter, index);
+    painter.restore();
+}
+
+QList<ReportTextBox> PreparedReport::pageText(int index) const
+{
+    QList<ReportTextBox> boxes;
+    if (index < 0 || index >= pageCount())
+        return boxes;
+    const QPointF origin = m_layout.paintRect(QPageLayout::Point).topLeft() - m_layout.fullRect(QPageLayout::Point).topLeft();
+    const auto add = [&](const QRectF &rectPx, const QString &text) {
+        if (text.trimmed().isEmpty())
+            return;
+        const QRectF points(origin + rectPx.topLeft() * PointsPerPx, rectPx.size() * PointsPerPx);
+        boxes.append({points, text});
+    };
+    for (const Item &item : m_pages[std::size_t(index)].items) {
+        if (item.row >= 0) {
+            const TextRow &row = m_rows[std::size_t(item.row)];
+            for (std::size_t i = 0; i < m_rowShape.cells.size(); ++i) {
+                const CellShape &cell = m_rowShape.cells[i];
+                QTextLayout layout(row.texts.value(qsizetype(i)), cell.font, layoutDevice());
+                layout.setTextOption(cell.option);
+                layOutCell(layout, cell.width);
+                for (int l = 0; l < layout.lineCount(); ++l) {
+                    const QTextLine line = layout.lineAt(l);
+                    add(line.naturalTextRect().translated(cell.x, item.y + m_rowShape.top),
+                        layout.text().mid(line.textStart(), line.textLength()));
+                }
+            }
+            continue;
+        }
+        const QTextDocument &document = *m_documents[std::size_t(item.document)];
+        QAbstractTextDocumentLayout *layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *lines = block.layout();
+            if (!lines)
+                continue;
+            const QPointF offset = layout->blockBoundingRect(block).topLeft() - lines->boundingRect().topLeft();
+            for (int l = 0; l < lines->lineCount(); ++l) {
+                const QTextLine line = lines->lineAt(l);
+                const QRectF rect = line.naturalTextRect().translated(offset);
+                if (rect.center().y() < item.documentTop || rect.center().y() >= item.documentTop + item.height)
+                    continue;
+                add(rect.translated(0, item.y - item.documentTop), block.text().mid(line.textStart(), line.textLength()));
+            }
+        }
+    }
+    std::stable_sort(boxes.begin(), boxes.end(), [](const ReportTextBox &a, const ReportTextBox &b) {
+        if (std::abs(a.rect.top() - b.rect.top()) > 0.5)
+            return a.rect.top() < b.rect.top();
+        return a.rect.left() < b.rect.left();
+    });
+    return boxes;
+}
+
 bool PreparedReport::paint(QPrinter &printer, const QList<int> &pages) const
 {
     QPainter painter;
@@ -106,24 +571,26 @@ bool PreparedReport::paint(QPrinter &printer, const QList<int> &pages) const
         return false;
     const double scaleX = printer.logicalDpiX() / LayoutDpi;
     const double scaleY = printer.logicalDpiY() / LayoutDpi;
+    // A printer whose paper is shorter than the page takes it in several sheets.
+    const double sheetPx = printer.pageLayout().paintRect(QPageLayout::Inch).height() * LayoutDpi;
+    // Paper sizes come back rounded to whole points.
+    constexpr double RoundingPx = 3;
+    const double slice = sheetPx + RoundingPx >= m_heightPx ? m_heightPx : std::max(sheetPx, 1.0);
     bool first = true;
     for (int index : pages) {
         if (index < 0 || index >= pageCount())
             continue;
-        if (!first)
-            printer.newPage();
-        first = false;
-        const Page &page = m_pages[std::size_t(index)];
-        const QRectF area(0, page.top, m_widthPx, m_heightPx);
-        painter.save();
-        painter.scale(scaleX, scaleY);
-        painter.translate(0, -page.top);
-        painter.setClipRect(area);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = area;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        page.document->documentLayout()->draw(&painter, context);
-        painter.restore();
+        for (double top = 0; top == 0 || top < m_heightPx - RoundingPx; top += slice) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            painter.save();
+            painter.scale(scaleX, scaleY);
+            painter.setClipRect(QRectF(0, 0, m_widthPx, slice));
+            painter.translate(0, -top);
+            paintContent(painter, index);
+            painter.restore();
+        }
     }
     painter.end();
     return true;

@@ -1,41 +1,98 @@
 #pragma once
+#include "platform/ReportPages.h"
 #include "platform/ReportPaper.h"
 
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
+#include <QStringList>
+#include <QTextOption>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QPrinter;
 class QTextDocument;
+class QThread;
 class ReportTemplate;
 struct ReportData;
 
-// The pages of a filled template, laid out once and painted on any printer.
-// Each header row is one document: on roll paper one page, on A4 as many
-// sheets as it needs.
-class PreparedReport {
+// The pages of a filled template. Each band is laid out once and placed on
+// the pages by its height: on A4 the page bands repeat on every sheet and a
+// detail row never splits; on roll paper each header row is one page, as
+// long as its content (every page as long as the longest one).
+class PreparedReport final : public ReportPages {
 public:
-    PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data);
-    ~PreparedReport();
+    // progress hears the number of pages laid out so far; it may be called
+    // on the thread that prepares.
+    PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data,
+                   const std::function<void(int)> &progress = {});
+    ~PreparedReport() override;
 
-    int pageCount() const { return int(m_pages.size()); }
-    // Roll paper: every page as long as the longest one.
+    int pageCount() const override { return int(m_pages.size()); }
+    QPageLayout pageLayout(int) const override { return m_layout; }
+    void paintPage(QPainter &painter, int index) const override;
+    QList<ReportTextBox> pageText(int index) const override;
+
+    // The paper of every page.
     QPageLayout pageLayout() const { return m_layout; }
 
     // Page indexes (from 0) for a print on that printer: its page range, and
     // its copies repeated here when the printer cannot make them itself.
     QList<int> printOrder(const QPrinter &printer) const;
     QList<int> allPages() const;
-    // Paints those pages on a printer not yet started; false when it cannot start.
+    // Paints those pages on a printer not yet started, a page over several
+    // sheets when the printer's paper is shorter; false when it cannot start.
     bool paint(QPrinter &printer, const QList<int> &pages) const;
 
+    // Hands the laid-out pages to the thread that will paint them.
+    void moveToThread(QThread *thread);
+
 private:
-    struct Page {
-        QTextDocument *document;
-        double top; // where the page begins in its document
+    // One band on a page: a slice of a document, or a detail row laid out cell by cell.
+    struct Item {
+        double y = 0;
+        double height = 0;
+        int document = -1;
+        double documentTop = 0;
+        int row = -1;
     };
+    struct Page {
+        std::vector<Item> items;
+    };
+    // The cells of a detail band that is one table row of text.
+    struct CellShape {
+        double x = 0;
+        double width = 0;
+        double extra = 0; // what the cell adds to its text's height
+        QFont font;
+        QTextOption option;
+        QColor color;
+    };
+    struct RowShape {
+        std::vector<CellShape> cells;
+        double top = 0;    // from the row's top to its text
+        double bottom = 0; // below the tallest cell
+    };
+    struct TextRow {
+        QStringList texts;
+        double height = 0;
+    };
+    class Builder;
+
+    int addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight = 0);
+    double documentHeight(int document) const;
+    bool takeRowShape(const QTextDocument &reference);
+    double textRowHeight(const QStringList &texts) const;
+    void paintContent(QPainter &painter, int index) const;
+    void paintTextRow(QPainter &painter, const TextRow &row, double y) const;
+
     std::vector<std::unique_ptr<QTextDocument>> m_documents;
+    std::vector<TextRow> m_rows;
+    RowShape m_rowShape;
     std::vector<Page> m_pages;
     double m_widthPx = 0;
     double m_heightPx = 0;

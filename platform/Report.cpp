@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ReportDesigner.h"
 #include "platform/ReportOutput.h"
+#include "platform/ReportPreparation.h"
 #include "platform/ReportTemplate.h"
 
 #include <QDir>
@@ -42,8 +43,12 @@ bool Report::loadFromFile(const QString &name)
     const QString fileName = fileNameOf(name);
     const QString path = pathOf(fileName);
     QFile file(path);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return false;
+    // Refused before it is read: a huge file would hold the program for minutes.
+    if (info.size() > ReportTemplate::MaxBytes)
+        throw AppError(templateErrorText(path, ReportTemplate::tooLargeText()));
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("报表模板 %1 无法读取：%2").arg(path, file.errorString()));
     m_templateText = QString::fromUtf8(file.readAll());
@@ -57,12 +62,15 @@ QString Report::templateErrorText(const QString &file, const QString &reason)
     return QStringLiteral("报表模板 %1 有错误：%2").arg(file, reason);
 }
 
+void Report::fetch() { m_fetched = std::make_unique<ReportData>(readData()); }
+
 void Report::prepare()
 {
     m_prepared.reset();
+    const std::unique_ptr<ReportData> data = std::move(m_fetched);
     try {
         const ReportTemplate reportTemplate(m_templateText);
-        m_prepared = std::make_unique<PreparedReport>(reportTemplate, readData());
+        m_prepared = prepareOffTheUserInterface(reportTemplate, data ? *data : readData());
     } catch (const ReportTemplateError &error) {
         throw AppError(templateErrorText(m_templatePath, error.text()));
     }
@@ -79,9 +87,9 @@ void Report::showPreview()
 {
     const PreparedReport &pages = preparedPages();
     const ReportRun run{m_templateName, pages.pageLayout(), pages.pageCount()};
-    reportOutput().preview(
-        run, [&pages](QPrinter &printer) { pages.paint(printer, pages.allPages()); },
-        [this](const QPageLayout &layout) { runGuarded([this, &layout] { printPages(layout); }); });
+    reportOutput().preview(run, pages, [this](const QPageLayout &layout) {
+        runGuarded([this, &layout] { printPages(layout); });
+    });
 }
 
 void Report::print() { printPages(preparedPages().pageLayout()); }

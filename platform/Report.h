@@ -29,7 +29,7 @@ public:
 
     // Loads a UTF-8 template by name relative to the program folder; a name
     // without extension gets ".html". A missing file gives false and keeps
-    // the template loaded before. An unreadable one throws AppError.
+    // the template loaded before. An unreadable or oversized one throws AppError.
     bool loadFromFile(const QString &name);
     // An empty template under a name whose file does not exist yet; the
     // designer's save creates the file.
@@ -41,8 +41,13 @@ public:
     // The text the designer saved to the template's file.
     void setTemplateText(const QString &text) { m_templateText = text; }
 
-    // Fills the template and lays out its pages. A template that cannot be
-    // parsed or names an unknown paper throws AppError with its file and the reason.
+    // Reads the data source now, for the next prepare: a print reads its
+    // tables inside the transaction that fills them and lays out after it.
+    void fetch();
+    // Fills the template with the data fetched (or read now) and lays out its
+    // pages off the user-interface thread. A template that cannot be parsed,
+    // names an unknown paper or passes a limit throws AppError with its file
+    // and the reason, before any layout.
     void prepare();
     // The pages of the last prepare; null before any.
     const PreparedReport *prepared() const { return m_prepared.get(); }
@@ -71,4 +76,5 @@ private:
     QString m_templatePath;
     QString m_templateText;
     std::unique_ptr<PreparedReport> m_prepared;
+    std::unique_ptr<ReportData> m_fetched;
 };

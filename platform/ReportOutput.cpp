@@ -2,21 +2,41 @@
 
 #include "platform/Errors.h"
 
-#include <QAction>
+#include "platform/ReportPreviewWindow.h"
+
 #include <QApplication>
+#include <QFileInfo>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QToolBar>
+#include <cmath>
+#include <optional>
 
 namespace {
 
 QWidget *dialogParent() { return QApplication::activeWindow(); }
 
+bool sameSize(const QPageLayout &a, const QPageLayout &b)
+{
+    const QSizeF x = a.fullRect(QPageLayout::Millimeter).size();
+    const QSizeF y = b.fullRect(QPageLayout::Millimeter).size();
+    return std::abs(x.width() - y.width()) < 0.5 && std::abs(x.height() - y.height()) < 0.5;
+}
+
+// Many receipt-printer drivers list fixed sizes only and refuse any other.
+void fitPaper(QPrinter &printer, const QPageLayout &wanted)
+{
+    if (printer.setPageLayout(wanted) && sameSize(printer.pageLayout(), wanted))
+        return;
+    const QPrinterInfo info(printer);
+    const PrinterPapers papers{printer.printerName(), false, info.supportedPageSizes()};
+    printer.setPageLayout(paperForPrinter(wanted, papers));
+}
+
 void setUpForRun(QPrinter &printer, const ReportRun &run)
 {
-    printer.setPageLayout(run.pageLayout);
+    fitPaper(printer, run.pageLayout);
     printer.setDocName(run.templateFile);
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
@@ -45,19 +65,27 @@ public:
         dialog.setMinMax(1, std::max(1, run.pageCount));
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;
+        // The user may have chosen another printer.
+        fitPaper(*printer, run.pageLayout);
         return printer;
     }
 
-    void preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+    void preview(const ReportRun &run, const ReportPages &pages,
                  const std::function<void(const QPageLayout &)> &print) override
     {
+        ReportPreviewWindow window(QFileInfo(run.templateFile).completeBaseName(), pages, run.pageLayout, print,
+                                   dialogParent());
+        window.exec();
+    }
+
+    std::optional<QPageLayout> pageSetup(const QPageLayout &layout) override
+    {
         QPrinter printer(QPrinter::HighResolution);
-        setUpForRun(printer, run);
-        QPrintPreviewDialog dialog(&printer, dialogParent());
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&paint](QPrinter *shown) { paint(*shown); });
-        rewirePreviewPrintButton(dialog, [&print, &printer] { print(printer.pageLayout()); });
-        dialog.exec();
+        printer.setPageLayout(layout);
+        QPageSetupDialog dialog(&printer, dialogParent());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return printer.pageLayout();
     }
 };
 
@@ -66,31 +94,49 @@ ReportOutput *current = &systemOutput;
 
 } // namespace
 
+QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &printer)
+{
+    if (printer.takesAnySize)
+        return wanted;
+    const QSizeF need = wanted.fullRect(QPageLayout::Millimeter).size();
+    constexpr double Slack = 0.5;
+    std::optional<QSizeF> chosen;
+    std::optional<QPageSize> chosenSize;
+    const bool wantsSheet = wanted.pageSize().id() == QPageSize::A4;
+    for (const QPageSize &size : printer.sizes) {
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        if (mm.width() < need.width() - Slack)
+            continue;
+        // A slip never comes out on a sheet of office paper.
+        if (!wantsSheet && size.isEquivalentTo(QPageSize(QPageSize::A4)))
+            continue;
+        const auto better = [&] {
+            if (!chosen)
+                return true;
+            if (std::abs(mm.width() - chosen->width()) >= Slack)
+                return mm.width() < chosen->width();
+            const bool holds = mm.height() >= need.height() - Slack;
+            const bool chosenHolds = chosen->height() >= need.height() - Slack;
+            if (holds != chosenHolds)
+                return holds;
+            return holds ? mm.height() < chosen->height() : mm.height() > chosen->height();
+        };
+        if (better()) {
+            chosen = mm;
+            chosenSize = size;
+        }
+    }
+    if (!chosenSize) {
+        const QString paper = wanted.pageSize().name().isEmpty()
+                                  ? QStringLiteral("%1mm").arg(qRound(need.width()))
+                                  : wanted.pageSize().name();
+        throw AppError(QStringLiteral("打印机“%1”不支持%2纸张，请换一台打印机，或在打印机设置里添加这种纸张。")
+                           .arg(printer.printerName, paper));
+    }
+    return QPageLayout(*chosenSize, QPageLayout::Portrait, wanted.margins(QPageLayout::Millimeter),
+                       QPageLayout::Millimeter);
+}
+
 ReportOutput &reportOutput() { return *current; }
 
 void setReportOutput(ReportOutput *replacement) { current = replacement ? replacement : &systemOutput; }
-
-bool rewirePreviewPrintButton(QPrintPreviewDialog &dialog, const std::function<void()> &print)
-{
-    // The print action carries neither a name nor a shortcut, and its text
-    // is translated; what stays is its connection to the dialog's own print
-    // step, which is then the one to undo.
-    QAction *printAction = nullptr;
-    const QList<QToolBar *> bars = dialog.findChildren<QToolBar *>();
-    for (QToolBar *bar : bars)
-        for (QAction *action : bar->actions())
-            if (!printAction && QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print())))
-                printAction = action;
-    if (!printAction) {
-        // Qt versions without that step name: the print action ends the tool bar.
-        for (QToolBar *bar : bars)
-            for (QAction *action : bar->actions())
-                if (!action->isSeparator() && action->isVisible())
-                    printAction = action;
-        if (!printAction)
-            return false;
-        QObject::disconnect(printAction, &QAction::triggered, &dialog, nullptr);
-    }
-    QObject::connect(printAction, &QAction::triggered, &dialog, [print] { print(); });
-    return true;
-}

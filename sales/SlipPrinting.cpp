@@ -52,19 +52,18 @@ SlipPrinting *SlipPrinting::of(TFormmain &window)
 void SlipPrinting::fillAndPrepare(const PrintSteps &steps)
 {
     Report &report = *m_window.rmkdst;
-    const bool loaded = inWriteTransaction([&] {
+    inWriteTransaction([&] {
         if (steps.beforeFill)
             steps.beforeFill();
         SlipPrintTables::of(m_window)->fill(steps.path);
-        if (steps.showPrintDialog)
-            report.setShowPrintDialog(*steps.showPrintDialog);
-        if (!report.loadFromFile(chosenSlipTemplate(steps.variant)))
-            return false;
-        report.prepare();
-        return true;
+        report.fetch();
     });
-    // Said once the transaction is over, so no message box holds the database.
-    refuseUnlessLoaded(loaded);
+    // The layout runs after the commit, so the other program's writes never
+    // wait for it; no message box holds the database either.
+    if (steps.showPrintDialog)
+        report.setShowPrintDialog(*steps.showPrintDialog);
+    refuseUnlessLoaded(report.loadFromFile(chosenSlipTemplate(steps.variant)));
+    report.prepare();
 }
 
 void SlipPrinting::design(const QString &templateName)

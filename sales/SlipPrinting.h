@@ -36,10 +36,10 @@ private:
         std::function<void()> beforeFill;
     };
 
-    // Fills the print tables, loads the chosen template and prepares the
-    // report from the tables, all in one write transaction, so that no print
-    // of the other program replaces the rows before the report has read
-    // them. A missing template refuses, after the fill.
+    // Fills the print tables and reads them back in one write transaction,
+    // so that no print of the other program replaces the rows before the
+    // report has read them; then loads the chosen template and lays the
+    // pages out. A missing template refuses, after the fill.
     void fillAndPrepare(const PrintSteps &steps);
     // Loads the template into the report or refuses, then opens the designer.
     void design(const QString &templateName);

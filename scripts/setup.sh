@@ -10,6 +10,7 @@ PACKAGES=(
   libpcaudio-dev libpulse-dev libsndfile1-dev
   libicu-dev libfreexl-dev libsodium-dev libkainjow-mustache-dev
   libsqlite3-dev sqlite3
+  libpoppler-qt6-dev  # the preview window reads saved PDF reports back
   pulseaudio pulseaudio-utils
   python3 python3-xlrd python3-xlwt
   xvfb xauth x11-utils fonts-wqy-microhei

@@ -3,6 +3,8 @@
 #include "platform/Report.h"
 #include "platform/ReportDesigner.h"
 #include "platform/ReportOutput.h"
+#include "platform/ReportPageView.h"
+#include "platform/ReportPreviewWindow.h"
 #include "support/NextModal.h"
 #include "support/DesignerPages.h"
 #include "support/PdfReadBack.h"
@@ -16,12 +18,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
+#include <QApplication>
 #include <QtTest>
 #include <memory>
 
@@ -152,6 +157,18 @@ private slots:
     void systemPreviewPrintsThroughTheReport();
     void designerFollowsTypingAndSaves();
     void designerKeepsUnparseableTextFromTheFile();
+    void pageBandsRepeatOnEverySheet_data();
+    void pageBandsRepeatOnEverySheet();
+    void rollPagesMarkSeveralPages_data();
+    void rollPagesMarkSeveralPages();
+    void moneyHasTwoDecimals_data();
+    void moneyHasTwoDecimals();
+    void pagesGiveTheirText();
+    void templatesPastTheLimitsAreRefused_data();
+    void templatesPastTheLimitsAreRefused();
+    void printersThatRefuseThePaper_data();
+    void printersThatRefuseThePaper();
+    void longPreparationKeepsTheWindowRunning();
 };
 
 void TestReport::everyHeaderRowBeginsAPage()
@@ -465,7 +482,7 @@ void TestReport::previewPrintButton()
 
 void TestReport::systemPreviewPrintsThroughTheReport()
 {
-    // The system's own preview window, with its print button rewired.
+    // The system's own preview window: its print button prints through the report.
     TempProgramFolder folder;
     Report report;
     QDir(folder.path()).mkpath(QStringLiteral("report"));
@@ -479,25 +496,21 @@ void TestReport::systemPreviewPrintsThroughTheReport()
 
     int printsAsked = 0;
     int pagesShown = -1;
+    QString title;
     QSizeF paper;
-    answerNextDialog<QPrintPreviewDialog>([&](QPrintPreviewDialog &dialog) {
-        auto *pages = dialog.findChild<QPrintPreviewWidget *>();
-        QTRY_COMPARE(pages->pageCount(), 2);
-        pagesShown = pages->pageCount();
-        for (QToolBar *bar : dialog.findChildren<QToolBar *>())
-            for (QAction *action : bar->actions())
-                if (action->text() == QLatin1String("Print"))
-                    action->trigger();
-        dialog.reject();
+    answerNextDialog<ReportPreviewWindow>([&](ReportPreviewWindow &window) {
+        pagesShown = window.pageView()->pageCount();
+        title = window.windowTitle();
+        window.findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+        window.reject();
     });
     const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount()};
-    reportOutput().preview(
-        run, [&report](QPrinter &printer) { report.prepared()->paint(printer, report.prepared()->allPages()); },
-        [&](const QPageLayout &layout) {
-            ++printsAsked;
-            paper = layout.fullRectPoints().size();
-        });
+    reportOutput().preview(run, *report.prepared(), [&](const QPageLayout &layout) {
+        ++printsAsked;
+        paper = layout.fullRectPoints().size();
+    });
     QCOMPARE(pagesShown, 2);
+    QCOMPARE(title, QStringLiteral("t"));
     QCOMPARE(printsAsked, 1);
     QCOMPARE(qRound(paper.width()), 227);
 }
@@ -567,6 +580,325 @@ void TestReport::designerKeepsUnparseableTextFromTheFile()
     QCOMPARE(f.prompts.shown().size(), 0);
     QCOMPARE(f.readTemplate(QStringLiteral("t.html")), original);
     QCOMPARE(f.report.templateText(), original);
+}
+
+namespace {
+
+// A statement-like A4 template in bands; the detail band is one table row
+// of text cells, or a paragraph.
+QString bandTemplate(bool tableRow)
+{
+    const QString detail = tableRow ? QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\"><tr>"
+                                                     "<td width=\"30%\">{{spmc}}</td><td width=\"70%\" align=\"right\">"
+                                                     "{{#money}}{{je}}{{/money}}</td></tr></table>")
+                                    : QStringLiteral("<p>{{spmc}} <b>{{#money}}{{je}}{{/money}}</b></p>");
+    return paperHead(QStringLiteral("A4")) +
+           QStringLiteral("<div data-band=\"page-header\" data-dataset=\"hdr\"><p>抬头{{djh}}</p><p>列标题</p></div>\n"
+                          "<div data-band=\"master\" data-dataset=\"hdr\"><p>开始{{djh}}</p></div>\n"
+                          "<div data-band=\"detail\" data-dataset=\"dtl\">%1</div>\n"
+                          "<div data-band=\"master-footer\" data-dataset=\"hdr\"><p>合计{{djh}}</p></div>\n"
+                          "<div data-band=\"page-footer\"><p>第 {{page}} 页 共 {{pages}} 页 本单 {{rowPage}}/{{rowPages}}</p></div>\n"
+                          "</body></html>")
+               .arg(detail);
+}
+
+ReportData linesWithAmounts(const QList<int> &linesPerSlip)
+{
+    QList<QStringList> goods;
+    for (int lines : linesPerSlip)
+        goods << goodsNames(QStringLiteral("甲"), lines);
+    ReportData data = slips(goods);
+    for (ReportMasterRow &row : data.rows)
+        for (int i = 0; i < row.details.size(); ++i)
+            row.details[i].insert(QStringLiteral("je"), QString::number(i + 0.5));
+    return data;
+}
+
+} // namespace
+
+void TestReport::pageBandsRepeatOnEverySheet_data()
+{
+    QTest::addColumn<bool>("tableRow");
+    QTest::newRow("detail row of text cells") << true;
+    QTest::newRow("detail paragraph") << false;
+}
+
+void TestReport::pageBandsRepeatOnEverySheet()
+{
+    QFETCH(bool, tableRow);
+    ReportFixture f;
+    f.use(bandTemplate(tableRow), linesWithAmounts({150, 3}));
+    const QStringList pages = PdfReadBack::pageTexts(f.printed());
+    QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+    const int count = int(pages.size());
+    int firstOfSecond = -1;
+    for (int i = 0; i < count; ++i) {
+        const QString &page = pages.at(i);
+        QVERIFY2(page.contains(QStringLiteral("列标题")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("第 %1 页 共 %2 页").arg(i + 1).arg(count)), qPrintable(page));
+        // The footer ends the sheet.
+        QVERIFY(page.trimmed().endsWith(QStringLiteral("/%1").arg(i == count - 1 ? 1 : count - 1)));
+        if (firstOfSecond < 0 && page.contains(QStringLiteral("抬头D2")))
+            firstOfSecond = i;
+    }
+    // The second header row begins a sheet of its own, numbered within itself.
+    QCOMPARE(firstOfSecond, count - 1);
+    QVERIFY(pages.last().contains(QStringLiteral("本单 1/1")));
+    QVERIFY(pages.first().contains(QStringLiteral("本单 1/%1").arg(count - 1)));
+    QVERIFY(pages.at(count - 2).contains(QStringLiteral("合计D1")));
+    // Every line once, whole on one sheet, with its amount, in order.
+    const QString all = pages.mid(0, count - 1).join(QLatin1Char('\f'));
+    qsizetype at = -1;
+    for (int i = 0; i < 150; ++i) {
+        const QRegularExpression line(QStringLiteral("甲%1\\s+%2\\.50").arg(i + 1, 3, 10, QLatin1Char('0')).arg(i));
+        const QRegularExpressionMatch m = line.match(all);
+        QVERIFY2(m.hasMatch() && m.capturedStart() > at, qPrintable(line.pattern()));
+        QCOMPARE(all.count(line), 1);
+        at = m.capturedStart();
+    }
+}
+
+void TestReport::rollPagesMarkSeveralPages_data()
+{
+    QTest::addColumn<int>("slips");
+    QTest::newRow("one page") << 1;
+    QTest::newRow("two pages") << 2;
+    QTest::newRow("three pages") << 3;
+}
+
+void TestReport::rollPagesMarkSeveralPages()
+{
+    QFETCH(int, slips);
+    ReportFixture f;
+    QList<int> lines;
+    for (int i = 0; i < slips; ++i)
+        lines << 2;
+    f.use(paperHead(QStringLiteral("58mm")) +
+              QStringLiteral("<div data-band=\"master\"><p>单号:{{djh}}</p></div>"
+                             "<div data-band=\"detail\"><p>{{spmc}}</p></div>"
+                             "<div data-band=\"page-footer\">{{#morePages}}<p>页码 {{page}}/{{pages}}</p>{{/morePages}}</div>"
+                             "</body></html>"),
+          linesWithAmounts(lines));
+    const QStringList pages = PdfReadBack::pageTexts(f.printed());
+    QCOMPARE(pages.size(), slips);
+    for (int i = 0; i < slips; ++i) {
+        QVERIFY(pages.at(i).contains(QStringLiteral("甲002")));
+        if (slips == 1)
+            QVERIFY2(!pages.at(i).contains(QStringLiteral("页码")), qPrintable(pages.at(i)));
+        else
+            QVERIFY2(pages.at(i).contains(QStringLiteral("页码 %1/%2").arg(i + 1).arg(slips)), qPrintable(pages.at(i)));
+    }
+}
+
+void TestReport::moneyHasTwoDecimals_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one decimal") << QVariant(QStringLiteral("12.5")) << QStringLiteral("[12.50]");
+    QTest::newRow("whole") << QVariant(QStringLiteral("25")) << QStringLiteral("[25.00]");
+    QTest::newRow("more decimals") << QVariant(QStringLiteral("66.666666666667")) << QStringLiteral("[66.67]");
+    QTest::newRow("negative") << QVariant(QStringLiteral("-0.3")) << QStringLiteral("[-0.30]");
+    QTest::newRow("already two") << QVariant(QStringLiteral("5.00")) << QStringLiteral("[5.00]");
+    QTest::newRow("absent") << QVariant() << QStringLiteral("[]");
+    QTest::newRow("not a number") << QVariant(QStringLiteral("小计")) << QStringLiteral("[小计]");
+}
+
+void TestReport::moneyHasTwoDecimals()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    ReportData data = slips({{"甲1"}});
+    data.rows[0].details[0].insert(QStringLiteral("je"), value);
+    for (const QString &text :
+         {bandTemplate(true), paperHead(QStringLiteral("80mm")) +
+                                  QStringLiteral("{{#hdr}}{{#dtl}}<p>[{{#money}}{{je}}{{/money}}]</p>{{/dtl}}{{/hdr}}</body></html>")}) {
+        ReportFixture f;
+        f.use(text.contains(QStringLiteral("data-band")) ? QString(text).replace(QStringLiteral("align=\"right\">"), QStringLiteral("align=\"right\">["))
+                                                                 .replace(QStringLiteral("{{/money}}</td>"), QStringLiteral("{{/money}}]</td>"))
+                                                           : text,
+              data);
+        const QString page = PdfReadBack::pageTexts(f.printed()).value(0);
+        QVERIFY2(page.contains(shown), qPrintable(page));
+    }
+}
+
+void TestReport::pagesGiveTheirText()
+{
+    ReportFixture f;
+    f.use(bandTemplate(true), linesWithAmounts({120}));
+    runGuarded([&f] { f.report.prepare(); });
+    const PreparedReport &pages = *f.report.prepared();
+    const ReportPages &shown = pages;
+    QVERIFY(shown.pageCount() >= 2);
+    for (int i = 0; i < shown.pageCount(); ++i) {
+        QCOMPARE(shown.pageLayout(i).fullRectPoints().size(), QSize(595, 842));
+        const QList<ReportTextBox> boxes = shown.pageText(i);
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.first().text, QStringLiteral("抬头D1"));
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("第 %1 页").arg(i + 1)));
+        // Inside the sheet, in reading order, the amounts right of the names.
+        for (const ReportTextBox &box : boxes)
+            QVERIFY(QRectF(0, 0, 595, 842).contains(box.rect));
+        for (int b = 1; b < boxes.size(); ++b)
+            QVERIFY(boxes.at(b - 1).rect.top() <= boxes.at(b).rect.top() + 0.5);
+    }
+    const QList<ReportTextBox> first = shown.pageText(0);
+    const auto name = std::find_if(first.begin(), first.end(), [](const ReportTextBox &b) { return b.text == QStringLiteral("甲001"); });
+    QVERIFY(name != first.end());
+    const ReportTextBox amount = *(name + 1);
+    QCOMPARE(amount.text, QStringLiteral("0.50"));
+    QVERIFY(amount.rect.left() > name->rect.right());
+    // Right-aligned: the amounts end where the page's text area ends.
+    QVERIFY2(std::abs(amount.rect.right() - (595 - 28.35 - 2 * 0.75)) < 3, qPrintable(QString::number(amount.rect.right())));
+
+    // Painted on an image at one point a pixel, the page shows ink.
+    QImage image(595, 842, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    shown.paintPage(painter, 0);
+    painter.end();
+    bool ink = false;
+    for (int y = 0; y < 100 && !ink; ++y)
+        for (int x = 0; x < 595 && !ink; ++x)
+            ink = image.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(ink);
+}
+
+void TestReport::templatesPastTheLimitsAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason"); // empty: accepted
+
+    const auto nested = [](int depth) {
+        // Two levels are the html and body elements.
+        return paperHead(QStringLiteral("58mm")) + QStringLiteral("{{#hdr}}") + QStringLiteral("<div>").repeated(depth - 2) +
+               QStringLiteral("{{djh}}") + QStringLiteral("</div>").repeated(depth - 2) + QStringLiteral("{{/hdr}}");
+    };
+    QString deep = paperHead(QStringLiteral("58mm"));
+    for (int i = 0; i < 20000; ++i)
+        deep += QStringLiteral("<div>");
+    QTest::newRow("nested 32 deep") << nested(32) << QString();
+    QTest::newRow("nested 33 deep") << nested(33) << QStringLiteral("元素嵌套超过 32 层（第 2 行）");
+    QTest::newRow("nested 20000 deep") << deep << QStringLiteral("元素嵌套超过 32 层");
+    QTest::newRow("cells left open")
+        << paperHead(QStringLiteral("58mm")) + QStringLiteral("<table>") +
+               QStringLiteral("<tr><td>甲<td>乙<td>丙").repeated(50) + QStringLiteral("</table>{{#hdr}}{{djh}}{{/hdr}}")
+        << QString();
+    const QString filler = QStringLiteral("<p>一二三四五六七八九十</p>\n");
+    QTest::newRow("just under 1 MB")
+        << paperHead(QStringLiteral("58mm")) + filler.repeated(1000000 / filler.toUtf8().size() - 1) +
+               QStringLiteral("{{#hdr}}{{djh}}{{/hdr}}")
+        << QString();
+    QTest::newRow("over 1 MB") << paperHead(QStringLiteral("58mm")) + filler.repeated(1100000 / filler.toUtf8().size())
+                               << QStringLiteral("模板文件超过 1 MB");
+}
+
+void TestReport::templatesPastTheLimitsAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    ReportFixture f;
+    f.writeTemplate(QStringLiteral("t.html"), text);
+    f.report.setDataSource(std::make_shared<FixedData>(slips({{"甲1"}})));
+    runGuarded([&f] {
+        QVERIFY(f.report.loadFromFile(QStringLiteral("report/t")));
+        f.report.prepare();
+    });
+    if (reason.isEmpty()) {
+        QCOMPARE(f.prompts.messages(), QStringList());
+        QCOMPARE(f.report.prepared()->pageCount(), 1);
+        return;
+    }
+    QCOMPARE(f.prompts.messages().size(), 1);
+    const QString message = f.prompts.messages().first();
+    QVERIFY2(message.startsWith(QStringLiteral("报表模板 %1 有错误：").arg(f.folder.file(QStringLiteral("report/t.html")))),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!f.report.prepared());
+}
+
+void TestReport::printersThatRefuseThePaper_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("takesAnySize");
+    QTest::addColumn<QList<QSizeF>>("listed"); // millimetres
+    QTest::addColumn<QSizeF>("printedOn");     // points; empty: refused
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QString>("message");
+
+    const QList<QSizeF> roll58{{58, 200}, {58, 297}, {210, 297}};
+    const QList<QSizeF> roll80{{80, 200}, {80, 297}};
+    const QList<QSizeF> a4only{{210, 297}};
+    const auto pt = [](double wMm, double hMm) { return QSizeF(wMm / 25.4 * 72, hMm / 25.4 * 72); };
+    QTest::newRow("takes any size") << "58mm" << 3 << true << QList<QSizeF>{} << QSizeF() << 1 << QString();
+    QTest::newRow("58 roll, short slip") << "58mm" << 3 << false << roll58 << pt(58, 200) << 1 << QString();
+    QTest::newRow("58 roll, long slip") << "58mm" << 120 << false << roll58 << pt(58, 297) << 0 << QString();
+    QTest::newRow("58 template, 80 roll") << "58mm" << 3 << false << roll80 << pt(80, 200) << 1 << QString();
+    QTest::newRow("80 template, 58 roll and A4") << "80mm" << 3 << false << roll58 << QSizeF() << 0
+                                                 << QStringLiteral("打印机“小票机”不支持80mm纸张");
+    QTest::newRow("80 template, only 58") << "80mm" << 3 << false << QList<QSizeF>{{58, 200}, {58, 297}} << QSizeF() << 0
+                                          << QStringLiteral("打印机“小票机”不支持80mm纸张");
+    QTest::newRow("A4 template, roll printer") << "A4" << 3 << false << roll80 << QSizeF() << 0
+                                               << QStringLiteral("打印机“小票机”不支持A4纸张");
+    QTest::newRow("A4 template, A4 printer") << "A4" << 3 << false << a4only << pt(210, 297) << 1 << QString();
+}
+
+void TestReport::printersThatRefuseThePaper()
+{
+    QFETCH(QString, paper);
+    QFETCH(int, lines);
+    QFETCH(bool, takesAnySize);
+    QFETCH(QList<QSizeF>, listed);
+    QFETCH(QSizeF, printedOn);
+    QFETCH(int, sheets);
+    QFETCH(QString, message);
+    ReportFixture f;
+    PrinterPapers printer{QStringLiteral("小票机"), takesAnySize, {}};
+    for (const QSizeF &size : listed)
+        printer.sizes << QPageSize(size, QPageSize::Millimeter);
+    f.output.useStandInPrinter(printer);
+    f.use(slipTemplate(paper), slips({goodsNames(QStringLiteral("甲"), lines)}));
+    const QString pdf = f.printed();
+    if (!message.isEmpty()) {
+        QCOMPARE(f.prompts.messages().size(), 1);
+        QVERIFY2(f.prompts.messages().first().startsWith(message), qPrintable(f.prompts.messages().first()));
+        QVERIFY(pdf.isEmpty());
+        return;
+    }
+    QCOMPARE(f.prompts.messages(), QStringList());
+    const QList<QSizeF> sizes = PdfReadBack::pageSizes(pdf);
+    const QSizeF wanted = takesAnySize ? f.report.prepared()->pageLayout().fullRectPoints().size() : printedOn;
+    for (const QSizeF &size : sizes) {
+        QCOMPARE(qRound(size.width()), qRound(wanted.width()));
+        QCOMPARE(qRound(size.height()), qRound(wanted.height()));
+    }
+    if (sheets > 0)
+        QCOMPARE(sizes.size(), sheets);
+    else
+        QVERIFY(sizes.size() > 1);
+    // Nothing of the slip is lost over the sheets.
+    const QString all = PdfReadBack::pageTexts(pdf).join(QLatin1Char('\f'));
+    for (const QString &name : goodsNames(QStringLiteral("甲"), lines))
+        QVERIFY2(all.contains(name), qPrintable(name));
+}
+
+void TestReport::longPreparationKeepsTheWindowRunning()
+{
+    ReportFixture f;
+    f.use(bandTemplate(false), linesWithAmounts({4000}));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    runGuarded([&f] { f.report.prepare(); });
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    QVERIFY(f.report.prepared()->pageCount() > 10);
+    // The timer ran while the pages were laid out.
+    QVERIFY2(ticks > 0, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
 }
 
 QTEST_MAIN(TestReport)

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -160,6 +161,8 @@ private slots:
     void datasetsReadInsideTheWriteTransaction();
     void shippedTemplates_data();
     void shippedTemplates();
+    void singlePageSlipsHaveNoPageMark_data();
+    void singlePageSlipsHaveNoPageMark();
 };
 
 void TestReportTemplates::datasetsReadThePrintTables()
@@ -278,7 +281,32 @@ void TestReportTemplates::shippedTemplates()
             QCOMPARE(page.contains(text), preview);
         QCOMPARE(page.contains(QStringLiteral("1.25")), unitPrice);
     }
+    // A slip of several pages says which one each is.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(pages.at(i).contains(QRegularExpression(QStringLiteral("(^|\\s)%1/3(\\s|$)").arg(i + 1))),
+                 qPrintable(pages.at(i)));
     QCOMPARE(PdfReadBack::imagesPerPage(pdf), picture ? (QList<int>{1, 0, 0}) : (QList<int>{0, 0, 0}));
+}
+
+void TestReportTemplates::singlePageSlipsHaveNoPageMark_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"report/sdg.html", "report/sdgem.html", "report/sdg3.html", "report/sdg3em.html",
+                             "report/sdg4.html", "report/sdg4em.html"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestReportTemplates::singlePageSlipsHaveNoPageMark()
+{
+    QFETCH(QString, name);
+    DeskWithTemplates desk;
+    desk.fillSlip(4, true);
+    desk.data.exec(QStringLiteral("update tb_mxb set spmc= '布洛芬缓释胶囊' where spmc= 'G01'"));
+    const QStringList pages = PdfReadBack::pageTexts(desk.print(name));
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(!pages.first().contains(QRegularExpression(QStringLiteral("\\d/\\d"))), qPrintable(pages.first()));
+    // The goods name has the width it needs: no character left alone on a line.
+    QVERIFY2(pages.first().contains(QStringLiteral("布洛芬缓释胶囊")), qPrintable(pages.first()));
 }
 
 QTEST_MAIN(TestReportTemplates)

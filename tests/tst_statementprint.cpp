@@ -11,6 +11,10 @@
 #include "support/XlsReadBack.h"
 
 #include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -109,7 +113,9 @@ private slots:
         for (const char *shown : {"康宁大药房", "张三", "账期：2024-01-01 到 2024-03-31", "上期余额(欠款)", "小计", "总计",
                                   "60.00", "13800000000", "王会计"})
             QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
-        QVERIFY(text.contains(QRegularExpression("总计\\s+400\\s+300\\s+300")));
+        // Money with two decimals, right-aligned under its title.
+        QVERIFY(text.contains(QRegularExpression("总计\\s+400\\.00\\s+300\\.00\\s+300\\.00")));
+        QVERIFY(text.contains(QRegularExpression("上期余额\\(欠款\\)\\s+500\\.00\\s+300\\.00\\s+200\\.00")));
         QVERIFY(!text.contains("旧商品"));
         // The grid shows the statement again, its first row current.
         QCOMPARE(DemoDM->qcwhzbd->recNo(), 0);
@@ -232,32 +238,85 @@ private slots:
         QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"S_1"});
     }
 
-    void longStatementContinuesOnA4Sheets()
+    void longStatementHasTitlesAndPageNumbersOnEverySheet()
     {
         PrintFixture f;
         QStringList script;
-        for (int day = 1; day <= 28; ++day)
-            for (const char *slip : {"X", "Y", "Z"})
-            {
-                const QString dd = QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
-                script << "line 2024-02-" + dd + ' ' + slip + dd + " G" + dd + " 10";
-            }
+        for (const QString month : {"01", "02"})
+            for (int day = 1; day <= 28; ++day)
+                for (const char *slip : {"X", "Y"}) {
+                    const QString dd = QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+                    script << "line 2024-" + month + '-' + dd + ' ' + slip + month + dd + " G" + dd + " 10.5 qty=3";
+                }
         f.accounts.load(script);
-        f.build("张三", "2024-02-01", "2024-02-29");
+        f.build("张三", "2024-01-01", "2024-02-29");
         f.form().BitBtn17->click();
         QCOMPARE(f.accounts.column("select count(*) from tb_khb"), QStringList{"1"});
-        QCOMPARE(f.accounts.column("select distinct zdjh from tb_mxb"), QStringList{"X01_1"});
+        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"116"});
         const QString pdf = f.output.runs().last().pdf;
         const QStringList pages = PdfReadBack::pageTexts(pdf);
-        QVERIFY(pages.size() >= 2);
+        QCOMPARE(pages.size(), 3);
         for (const QSizeF &size : PdfReadBack::pageSizes(pdf))
             QCOMPARE(size.toSize(), QSize(595, 842));
-        // The header and the line titles head the first sheet; the lines run on.
-        QVERIFY(pages.first().contains("客户对账单"));
-        QVERIFY(pages.first().contains("商品编号/助记符"));
-        QVERIFY(!pages.last().contains("客户对账单"));
-        QVERIFY(pages.join('\f').contains("Z28"));
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString &page = pages.at(i);
+            for (const char *shown : {"客户对账单", "康宁大药房", "日期", "商品编号/助记符", "销售金额", "余额(欠款)"})
+                QVERIFY2(page.contains(QString::fromUtf8(shown)), shown);
+            QVERIFY2(page.trimmed().contains(QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s*共\\s*3\\s*页$").arg(i + 1))),
+                     qPrintable(page.right(400)));
+            // Every amount on a line has two decimals: the unit price, the sale, the receipt, the balance.
+            for (const QString &line : page.split('\n')) {
+                if (!line.contains(QRegularExpression("^\\s*(\\d{4}-\\d\\d-\\d\\d|小计|总计|上期余额)")))
+                    continue;
+                QVERIFY2(!line.contains(QRegularExpression("\\d\\.\\d(?!\\d)|\\.\\d{3}")), qPrintable(line));
+                QVERIFY2(line.contains(QRegularExpression("\\d+\\.\\d\\d\\s*$")), qPrintable(line));
+            }
+        }
+        QVERIFY(pages.first().contains(QRegularExpression("X0101\\s+G01\\s.*3\\s+3\\.50\\s+10\\.50")));
+        // Each line once; the totals close the last sheet, under its titles.
+        const QString all = pages.join('\f');
+        for (const QString &slip : {QStringLiteral("X0101"), QStringLiteral("Y0128"), QStringLiteral("X0228")})
+            QCOMPARE(all.count(slip), 1);
         QVERIFY(pages.last().contains("总计"));
+    }
+
+    void longPrintLeavesTheDatabaseWritable()
+    {
+        PrintFixture f;
+        QStringList script;
+        for (int line = 0; line < 10000; ++line)
+            script << QStringLiteral("line 2024-01-%1 S%2 G%3 12.5").arg(line % 28 + 1, 2, 10, QLatin1Char('0')).arg(line).arg(line % 300);
+        f.data.exec("begin immediate");
+        f.accounts.load(script);
+        f.data.exec("commit");
+        f.build("张三", "2024-01-01", "2024-01-31");
+
+        // The other program: its own connection, the programs' busy timeout.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+            other.setDatabaseName(f.data.folder() + "kqrDemo.mdb");
+            QVERIFY(other.open());
+            QSqlQuery(other).exec("PRAGMA busy_timeout=10000");
+        }
+        int ticks = 0;
+        QStringList failures;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            QSqlQuery insert(QSqlDatabase::database("other program"));
+            if (!insert.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values('请张三取药','N','2024-04-02')")))
+                failures << insert.lastError().text();
+        });
+        timer.start(20);
+        f.form().BitBtn17->click();
+        timer.stop();
+        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"10003"});
+        QVERIFY2(PdfReadBack::pageCount(f.output.runs().last().pdf) > 100, qPrintable(f.output.runs().last().pdf));
+        // The window's timer kept running, and every write of the other program went through.
+        QVERIFY(ticks > 0);
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(f.accounts.column("select count(*) from x_yyb"), QStringList{QString::number(ticks)});
+        QSqlDatabase::removeDatabase("other program");
     }
 
     // --- the template in the designer ---
@@ -275,7 +334,7 @@ private slots:
         });
         f.form().BitBtn2->click();
         QCOMPARE(title, TemplateFile);
-        QVERIFY(text.contains("{{#qdddzdb_s}}"));
+        QVERIFY(text.contains(R"(<div data-band="detail" data-dataset="qdddzdb_s">)"));
         QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"S_1"});
         QVERIFY(f.prompts.shown().isEmpty());
     }

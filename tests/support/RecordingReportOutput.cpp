@@ -1,5 +1,7 @@
 #include "support/RecordingReportOutput.h"
 
+#include "platform/ReportFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -28,9 +30,10 @@ QList<RecordingReportOutput::Run> RecordingReportOutput::printedRuns() const
 
 std::unique_ptr<QPrinter> RecordingReportOutput::pdfPrinter(const ReportRun &run, Run &record, bool refuse)
 {
+    const QPageLayout layout = m_standIn ? paperForPrinter(run.pageLayout, *m_standIn) : run.pageLayout;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setPageLayout(run.pageLayout);
+    printer->setPageLayout(layout);
     printer->setCopyCount(1);
     printer->setCollateCopies(false);
     const QString name = QStringLiteral("run-%1.pdf").arg(++m_files, 3, 10, QLatin1Char('0'));
@@ -71,18 +74,24 @@ std::unique_ptr<QPrinter> RecordingReportOutput::choosePrinter(const ReportRun &
     return printer;
 }
 
-void RecordingReportOutput::preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+void RecordingReportOutput::preview(const ReportRun &run, const ReportPages &pages,
                                     const std::function<void(const QPageLayout &)> &print)
 {
     Run record{QStringLiteral("preview"), run.templateFile, false, {}};
-    auto printer = pdfPrinter(run, record, false);
+    record.pdf = m_folder.filePath(QStringLiteral("run-%1.pdf").arg(++m_files, 3, 10, QLatin1Char('0')));
     m_runs << record;
-    paint(*printer);
-    printer.reset();
+    saveReportPdf(pages, record.pdf);
     if (m_pressPrint > 0) {
         --m_pressPrint;
         print(run.pageLayout);
     }
+}
+
+std::optional<QPageLayout> RecordingReportOutput::pageSetup(const QPageLayout &layout)
+{
+    if (std::exchange(m_pageSetupCancelled, false))
+        return std::nullopt;
+    return std::exchange(m_pageSetup, std::nullopt).value_or(layout);
 }
 
 void copyShippedTemplates(const QString &programFolder, const QStringList &names)

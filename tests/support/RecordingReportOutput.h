@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 // Prints every run of the reports into its own PDF file in a temporary
 // folder, answers the printer dialog from a script, and "shows" a preview by
@@ -30,6 +31,8 @@ public:
     void pressPrintInNextPreview() { ++m_pressPrint; }
     // The next printer handed out cannot start its print.
     void refuseNextPrint() { m_refuse = true; }
+    // From now on the printers are this one, with the paper it takes.
+    void useStandInPrinter(const PrinterPapers &papers) { m_standIn = papers; }
 
     const QList<Run> &runs() const { return m_runs; }
     // The runs that wrote a PDF (cancelled ones left out).
@@ -39,8 +42,12 @@ public:
 
     std::unique_ptr<QPrinter> defaultPrinter(const ReportRun &run) override;
     std::unique_ptr<QPrinter> choosePrinter(const ReportRun &run) override;
-    void preview(const ReportRun &run, const std::function<void(QPrinter &)> &paint,
+    void preview(const ReportRun &run, const ReportPages &pages,
                  const std::function<void(const QPageLayout &)> &print) override;
+    // The page setup dialog keeps the paper it was given unless told otherwise.
+    std::optional<QPageLayout> pageSetup(const QPageLayout &layout) override;
+    void answerPageSetup(const QPageLayout &layout) { m_pageSetup = layout; }
+    void cancelPageSetup() { m_pageSetupCancelled = true; }
 
 private:
     struct Answer {
@@ -55,7 +62,10 @@ private:
     QList<Run> m_runs;
     QList<Answer> m_answers;
     int m_pressPrint = 0;
+    std::optional<QPageLayout> m_pageSetup;
+    bool m_pageSetupCancelled = false;
     bool m_refuse = false;
+    std::optional<PrinterPapers> m_standIn;
     int m_files = 0;
 };
 

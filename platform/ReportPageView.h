@@ -1,0 +1,77 @@
+#pragma once
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QList>
+#include <QPixmap>
+#include <QRectF>
+
+class ReportPages;
+
+// The pages of a report one below the other, as they print. A page is
+// painted when it comes into view, not before.
+class ReportPageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ReportPageView(QWidget *parent = nullptr);
+
+    // Shows other pages (not owned) from their first page on.
+    void setPages(const ReportPages *pages);
+    int pageCount() const;
+
+    // From 0.
+    int currentPage() const { return m_current; }
+    void goToPage(int index);
+
+    // 1.0 shows the paper at its size.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void fitPageWidth();
+    void fitWholePage();
+
+    // Marks a place on a page, in points from its corner; an empty rect clears it.
+    void setMark(int page, const QRectF &place);
+    int markedPage() const { return m_markPage; }
+    QRectF markedPlace() const { return m_mark; }
+
+    // How many times a page was painted, for a check that pages are painted
+    // as they are shown.
+    int pagesPainted() const { return m_pagesPainted; }
+
+signals:
+    void currentPageChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    enum class Fit { None, PageWidth, WholePage };
+
+    double pixelsPerPoint() const;
+    QSizeF pagePoints(int index) const;
+    // The page's place in the whole column of pages, in pixels.
+    QRect pageRect(int index) const;
+    void relayout();
+    void applyZoom(double zoom, Fit fit);
+    const QPixmap &pagePicture(int index);
+    void setCurrent(int index);
+    int pageAtViewTop() const;
+
+    const ReportPages *m_pages = nullptr;
+    QList<QSizeF> m_sizes;
+    QList<int> m_tops;
+    int m_contentWidth = 0;
+    int m_contentHeight = 0;
+    double m_zoom = 1.0;
+    Fit m_fit = Fit::None;
+    int m_current = 0;
+    bool m_scrollingToPage = false;
+    int m_markPage = -1;
+    QRectF m_mark;
+    QCache<int, QPixmap> m_pictures;
+    int m_pagesPainted = 0;
+};

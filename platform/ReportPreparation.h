@@ -1,0 +1,14 @@
+#pragma once
+#include <memory>
+
+class PreparedReport;
+class ReportTemplate;
+struct ReportData;
+
+// Lays the report out on a worker thread from data already read, while the
+// user-interface thread keeps painting and its timers keep running (input
+// waits until the pages are ready). A preparation that lasts longer than
+// half a second shows a progress window with the pages laid out so far.
+// Errors of the layout are thrown here, on the calling thread.
+std::unique_ptr<PreparedReport> prepareOffTheUserInterface(const ReportTemplate &reportTemplate,
+                                                           const ReportData &data);

@@ -1,0 +1,345 @@
+#include "platform/ReportPreviewWindow.h"
+
+#include "platform/Errors.h"
+#include "platform/FolderOpener.h"
+#include "platform/PdfReport.h"
+#include "platform/Prompts.h"
+#include "platform/ReportFiles.h"
+#include "platform/ReportOutput.h"
+#include "platform/ReportPageView.h"
+#include "platform/ReportPages.h"
+#include "platform/ReportSheet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The folder the file dialogs of all preview windows start in: the last one used.
+QString &lastFolder()
+{
+    static QString folder = QDir::homePath();
+    return folder;
+}
+
+void rememberFolder(const QString &file) { lastFolder() = QFileInfo(file).absolutePath(); }
+
+const QString PdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
+constexpr int DefaultJpegDpi = 150;
+constexpr int MinJpegDpi = 36;
+constexpr int MaxJpegDpi = 600;
+
+// A page's text boxes in reading order, top to bottom, then left to right.
+QList<ReportTextBox> readingOrder(QList<ReportTextBox> boxes)
+{
+    std::stable_sort(boxes.begin(), boxes.end(), [](const ReportTextBox &a, const ReportTextBox &b) {
+        const bool sameLine = a.rect.center().y() <= b.rect.bottom() && b.rect.center().y() >= a.rect.top();
+        return sameLine ? a.rect.left() < b.rect.left() : a.rect.top() < b.rect.top();
+    });
+    return boxes;
+}
+
+} // namespace
+
+ReportPreviewWindow::ReportPreviewWindow(const QString &title, const ReportPages &pages, const QPageLayout &layout,
+                                         std::function<void(const QPageLayout &)> print, QWidget *parent)
+    : QDialog(parent), m_report(pages), m_layout(layout), m_print(std::move(print)), m_name(title),
+      m_view(new ReportPageView(this))
+{
+    setObjectName(QStringLiteral("reportPreview"));
+    setWindowTitle(title);
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildToolBar();
+    buildFindBar();
+    column->addWidget(findChild<QToolBar *>());
+    column->addWidget(m_findBar);
+    column->addWidget(m_view, 1);
+    connect(m_view, &ReportPageView::currentPageChanged, this, [this] { showPageNumber(); });
+    resize(900, 720);
+    showPages(pages);
+    m_view->setFocus();
+}
+
+ReportPreviewWindow::~ReportPreviewWindow() = default;
+
+const ReportPages &ReportPreviewWindow::pages() const { return m_loaded ? *m_loaded : m_report; }
+
+QAction *ReportPreviewWindow::addAction(const QString &name, const QString &text, const QKeySequence &key,
+                                        const std::function<void()> &slot)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    action->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    connect(action, &QAction::triggered, this, [slot] { runGuarded(slot); });
+    QDialog::addAction(action);
+    return action;
+}
+
+void ReportPreviewWindow::buildToolBar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("previewBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(addAction(QStringLiteral("actZoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn,
+                             [this] { m_view->zoomIn(); }));
+    bar->addAction(addAction(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), QKeySequence::ZoomOut,
+                             [this] { m_view->zoomOut(); }));
+    bar->addAction(addAction(QStringLiteral("actWholePage"), QStringLiteral("整页"), {}, [this] { m_view->fitWholePage(); }));
+    bar->addAction(addAction(QStringLiteral("actPageWidth"), QStringLiteral("页宽"), {}, [this] { m_view->fitPageWidth(); }));
+    bar->addAction(addAction(QStringLiteral("actZoom100"), QStringLiteral("100%"), QKeySequence(Qt::CTRL | Qt::Key_0),
+                             [this] { m_view->setZoom(1.0); }));
+    bar->addSeparator();
+    bar->addAction(addAction(QStringLiteral("actLoad"), QStringLiteral("打开"), QKeySequence::Open, [this] { load(); }));
+    bar->addAction(addAction(QStringLiteral("actSave"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); }));
+    bar->addAction(addAction(QStringLiteral("actPrint"), QStringLiteral("打印"), QKeySequence::Print, [this] { print(); }));
+    bar->addAction(addAction(QStringLiteral("actFind"), QStringLiteral("查找"), QKeySequence::Find,
+                             [this] { showFindBar(); }));
+    bar->addAction(addAction(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), {}, [this] { pageSetup(); }));
+
+    auto *exportMenu = new QMenu(this);
+    exportMenu->addAction(addAction(QStringLiteral("actExportExcel"), QStringLiteral("导出到Excel"), {},
+                                    [this] { exportExcel(); }));
+    exportMenu->addAction(addAction(QStringLiteral("actExportJpeg"), QStringLiteral("导出为JPEG图片"), {},
+                                    [this] { exportJpeg(); }));
+    auto *exportAction = new QAction(QStringLiteral("导出"), this);
+    exportAction->setObjectName(QStringLiteral("actExport"));
+    exportAction->setToolTip(QStringLiteral("导出"));
+    exportAction->setMenu(exportMenu);
+    bar->addAction(exportAction);
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(exportAction)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    bar->addSeparator();
+
+    bar->addAction(addAction(QStringLiteral("actFirst"), QStringLiteral("第一页"), Qt::Key_Home,
+                             [this] { m_view->goToPage(0); }));
+    bar->addAction(addAction(QStringLiteral("actPrevious"), QStringLiteral("上一页"), Qt::Key_PageUp,
+                             [this] { m_view->goToPage(m_view->currentPage() - 1); }));
+    m_pageBox = new QLineEdit(bar);
+    m_pageBox->setObjectName(QStringLiteral("pageBox"));
+    m_pageBox->setToolTip(QStringLiteral("页码"));
+    m_pageBox->setAlignment(Qt::AlignCenter);
+    m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QStringLiteral("00000 / 00000")) + 12);
+    connect(m_pageBox, &QLineEdit::returnPressed, this, [this] { takePageNumber(); });
+    connect(m_pageBox, &QLineEdit::editingFinished, this, [this] { showPageNumber(); });
+    bar->addWidget(m_pageBox);
+    bar->addAction(addAction(QStringLiteral("actNext"), QStringLiteral("下一页"), Qt::Key_PageDown,
+                             [this] { m_view->goToPage(m_view->currentPage() + 1); }));
+    bar->addAction(addAction(QStringLiteral("actLast"), QStringLiteral("最后一页"), Qt::Key_End,
+                             [this] { m_view->goToPage(m_view->pageCount() - 1); }));
+    bar->addSeparator();
+    bar->addAction(addAction(QStringLiteral("actExit"), QStringLiteral("退出"), {}, [this] { reject(); }));
+}
+
+void ReportPreviewWindow::buildFindBar()
+{
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    auto *row = new QHBoxLayout(m_findBar);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->addWidget(new QLabel(QStringLiteral("查找内容"), m_findBar));
+    m_findText = new QLineEdit(m_findBar);
+    m_findText->setObjectName(QStringLiteral("findText"));
+    row->addWidget(m_findText, 1);
+    m_caseSensitive = new QCheckBox(QStringLiteral("区分大小写"), m_findBar);
+    m_caseSensitive->setObjectName(QStringLiteral("caseSensitive"));
+    row->addWidget(m_caseSensitive);
+    m_findNext = new QPushButton(QStringLiteral("查找下一个"), m_findBar);
+    m_findNext->setObjectName(QStringLiteral("findNext"));
+    m_findNext->setAutoDefault(false);
+    row->addWidget(m_findNext);
+    connect(m_findNext, &QPushButton::clicked, this, [this] { runGuarded([this] { findNext(); }); });
+    connect(m_findText, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { findNext(); }); });
+    // A changed question starts again from the page shown.
+    connect(m_findText, &QLineEdit::textEdited, this, [this] { m_hitPage = -1; });
+    connect(m_caseSensitive, &QCheckBox::toggled, this, [this] { m_hitPage = -1; });
+    m_findBar->hide();
+}
+
+void ReportPreviewWindow::showPages(const ReportPages &pages)
+{
+    m_hitPage = -1;
+    m_view->setPages(&pages);
+    showPageNumber();
+}
+
+void ReportPreviewWindow::showPageNumber()
+{
+    m_pageBox->setText(QStringLiteral("%1 / %2").arg(m_view->currentPage() + 1).arg(m_view->pageCount()));
+}
+
+void ReportPreviewWindow::takePageNumber()
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch match = leadingNumber.match(m_pageBox->text());
+    if (match.hasMatch())
+        m_view->goToPage(match.captured(1).toInt() - 1);
+    showPageNumber();
+}
+
+QString ReportPreviewWindow::suggestedFile(const QString &suffix) const
+{
+    return QDir(lastFolder()).filePath(m_name + suffix);
+}
+
+QString ReportPreviewWindow::withSuffix(const QString &path, const QString &suffix)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
+}
+
+void ReportPreviewWindow::load()
+{
+    const QString path = prompts().openFileName(QStringLiteral("打开"), lastFolder(), PdfFilter);
+    if (path.isEmpty())
+        return;
+    std::unique_ptr<PdfReport> loaded = PdfReport::load(path);
+    rememberFolder(path);
+    m_loaded = std::move(loaded);
+    m_name = QFileInfo(path).completeBaseName();
+    setWindowTitle(m_name);
+    showPages(*m_loaded);
+}
+
+void ReportPreviewWindow::save()
+{
+    QString path = prompts().saveFileName(QStringLiteral("保存"), suggestedFile(QStringLiteral(".pdf")), PdfFilter);
+    if (path.isEmpty())
+        return;
+    path = withSuffix(path, QStringLiteral(".pdf"));
+    if (m_loaded)
+        copyLoadedFile(path);
+    else
+        saveReportPdf(m_report, path);
+    rememberFolder(path);
+}
+
+void ReportPreviewWindow::copyLoadedFile(const QString &path) const
+{
+    // The file as it was: its text stays as selectable as it came.
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(m_loaded->path()).absoluteFilePath())
+        return;
+    QFile::remove(path);
+    if (!QFile::copy(m_loaded->path(), path))
+        throw AppError(QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(path)));
+}
+
+void ReportPreviewWindow::print()
+{
+    if (!m_loaded) {
+        m_print(m_layout);
+        return;
+    }
+    const ReportRun run{m_loaded->path(), m_loaded->pageLayout(0), m_loaded->pageCount()};
+    std::unique_ptr<QPrinter> printer = reportOutput().choosePrinter(run);
+    if (printer && !printReportPages(*m_loaded, *printer, reportPrintOrder(m_loaded->pageCount(), *printer)))
+        throw AppError(QStringLiteral("打印机无法开始打印！"));
+}
+
+void ReportPreviewWindow::showFindBar()
+{
+    m_findBar->show();
+    m_findText->setFocus();
+    m_findText->selectAll();
+}
+
+void ReportPreviewWindow::findNext()
+{
+    const QString wanted = m_findText->text();
+    if (wanted.isEmpty())
+        return;
+    const Qt::CaseSensitivity sensitivity = m_caseSensitive->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int count = pages().pageCount();
+    if (count == 0) {
+        showMessage(QStringLiteral("没有找到“%1”").arg(wanted));
+        return;
+    }
+    // After the last hit while it is on the page shown, else from the top of that page.
+    const bool goOn = m_hitPage == m_view->currentPage();
+    const int startPage = m_view->currentPage();
+    for (int step = 0; step <= count; ++step) {
+        const int page = (startPage + step) % count;
+        const QList<ReportTextBox> boxes = readingOrder(pages().pageText(page));
+        for (int box = 0; box < boxes.size(); ++box) {
+            int from = 0;
+            if (step == 0 && goOn) {
+                if (box < m_hitBox)
+                    continue;
+                if (box == m_hitBox)
+                    from = m_hitAt + 1;
+            }
+            const QString &text = boxes.at(box).text;
+            const int at = int(text.indexOf(wanted, from, sensitivity));
+            // The page shown is searched again at the end only up to where the search began.
+            if (at < 0 || (step == count && (!goOn || box > m_hitBox || (box == m_hitBox && at > m_hitAt))))
+                continue;
+            m_hitPage = page;
+            m_hitBox = box;
+            m_hitAt = at;
+            const QRectF rect = boxes.at(box).rect;
+            const double perChar = rect.width() / std::max<qsizetype>(1, text.size());
+            m_view->goToPage(page);
+            m_view->setMark(page, QRectF(rect.left() + perChar * at, rect.top(), perChar * wanted.size(), rect.height()));
+            return;
+        }
+    }
+    m_view->setMark(-1, QRectF());
+    showMessage(QStringLiteral("没有找到“%1”").arg(wanted));
+}
+
+void ReportPreviewWindow::pageSetup()
+{
+    if (const std::optional<QPageLayout> chosen = reportOutput().pageSetup(m_layout))
+        m_layout = *chosen;
+}
+
+void ReportPreviewWindow::exportExcel()
+{
+    const ReportSheetWriter &writer = reportSheetWriter();
+    if (!writer)
+        throw AppError(QStringLiteral("没有Excel导出。"));
+    QString path = prompts().saveFileName(QStringLiteral("导出到Excel"), suggestedFile(QStringLiteral(".xls")),
+                                          QStringLiteral("Excel 文件 (*.xls)"));
+    if (path.isEmpty())
+        return;
+    path = withSuffix(path, QStringLiteral(".xls"));
+    writer(path, reportSheet(pages()));
+    rememberFolder(path);
+    if (!openFileWithDefaultProgram(path))
+        showMessage(QStringLiteral("报表已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void ReportPreviewWindow::exportJpeg()
+{
+    QString path = prompts().saveFileName(QStringLiteral("导出为JPEG图片"), suggestedFile(QStringLiteral(".jpg")),
+                                          QStringLiteral("JPEG 图片 (*.jpg)"));
+    if (path.isEmpty())
+        return;
+    path = withSuffix(path, QStringLiteral(".jpg"));
+    const std::optional<QString> dpiText = prompts().inputText(
+        QStringLiteral("导出为JPEG图片"), QStringLiteral("分辨率（每英寸点数）："), QString::number(DefaultJpegDpi));
+    if (!dpiText)
+        return;
+    bool ok = false;
+    const int dpi = dpiText->trimmed().toInt(&ok);
+    if (!ok || dpi < MinJpegDpi || dpi > MaxJpegDpi)
+        throw AppError(QStringLiteral("分辨率应是 %1 到 %2 之间的整数。").arg(MinJpegDpi).arg(MaxJpegDpi));
+    exportReportJpeg(pages(), path, dpi);
+    rememberFolder(path);
+}
