@@ -184,6 +184,7 @@ private:
 
 int runWindow(const QString &mode, int runs)
 {
+    resetSessionVariables();
     TDemoDM data;
     if (!data.Connect()) {
         out() << "the database does not open" << Qt::endl;
@@ -197,8 +198,8 @@ int runWindow(const QString &mode, int runs)
         TFormmain window(ProgramKind::Desk);
         window.bindGrids();
         installSalesHandlers(window);
-        window.Memo2->setPlainText(QStringLiteral("所有"));
         window.show();
+        window.Memo2->setPlainText(QStringLiteral("所有"));
         if (mode == QStringLiteral("detail")) {
             window.ComboBox7->setEditText(QStringLiteral("所有"));
             window.Edit14->setText(First);
@@ -249,6 +250,8 @@ int runWindow(const QString &mode, int runs)
               << "messages: " << prompts.messages().join(QStringLiteral(" | ")) << Qt::endl;
         status = other.refused() == 0 ? 0 : 1;
     }
+    if (!prompts.texts().isEmpty())
+        out() << "prompts: " << prompts.texts().join(QStringLiteral(" | ")) << Qt::endl;
     GlobalSettings = nullptr;
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -64,7 +65,16 @@ struct ColumnTable::Column {
     std::vector<double> reals;
     std::vector<quint32> textIds;
     std::vector<QString> texts;
-    std::unordered_map<std::u16string_view, quint32> textIndex;
+    // Texts seen while loading, as the database keeps them, and the last one:
+    // equal texts come in runs (a slip's lines share its customer and day).
+    struct Utf8Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, quint32, Utf8Hash, std::equal_to<>> textIndex;
+    std::string lastText;
+    quint32 lastTextId = 0;
+    bool hasLastText = false;
     std::vector<QVariant> variants;
 
     int size() const
@@ -101,17 +111,20 @@ struct ColumnTable::Column {
         }
     }
 
-    quint32 textId(QStringView text)
+    quint32 textId(std::string_view text)
     {
-        const std::u16string_view key(text.utf16(), size_t(text.size()));
-        const auto found = textIndex.find(key);
-        if (found != textIndex.end())
-            return found->second;
-        const auto id = quint32(texts.size());
-        texts.emplace_back(text.toString());
-        const QString &kept = texts.back();
-        textIndex.emplace(std::u16string_view(reinterpret_cast<const char16_t *>(kept.utf16()), size_t(kept.size())), id);
-        return id;
+        if (hasLastText && text == lastText)
+            return lastTextId;
+        auto found = textIndex.find(text);
+        if (found == textIndex.end()) {
+            const auto id = quint32(texts.size());
+            texts.emplace_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            found = textIndex.emplace(std::string(text), id).first;
+        }
+        lastText.assign(text);
+        lastTextId = found->second;
+        hasLastText = true;
+        return lastTextId;
     }
 
     void becomeVariants()
@@ -186,7 +199,7 @@ struct ColumnTable::Column {
             reals.push_back(statement.real(column));
             break;
         case Kind::Texts:
-            textIds.push_back(textId(statement.text(column)));
+            textIds.push_back(textId(statement.utf8(column)));
             break;
         default:
             variants.push_back(variantOf(statement, column, stored));
@@ -264,8 +277,11 @@ void ColumnTable::append(const SqliteStatement &statement)
 
 void ColumnTable::finish()
 {
-    for (auto &column : m_columns)
+    for (auto &column : m_columns) {
         column->textIndex = {};
+        column->lastText = {};
+        column->hasLastText = false;
+    }
 }
 
 QMetaType ColumnTable::type(int column) const

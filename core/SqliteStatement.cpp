@@ -65,7 +65,8 @@ void SqliteStatement::bindNull(int index)
 
 void SqliteStatement::bind(int index, const QVariant &value)
 {
-    if (value.isNull()) {
+    // A null text is Null, as the driver binds it.
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
         bindNull(index);
         return;
     }
@@ -150,4 +151,10 @@ QByteArray SqliteStatement::blob(int column) const
 {
     const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
     return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+}
+
+std::string_view SqliteStatement::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return std::string_view(data ? data : "", size_t(sqlite3_column_bytes(m_statement, column)));
 }

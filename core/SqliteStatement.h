@@ -2,6 +2,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string_view>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -42,6 +44,8 @@ public:
     double real(int column) const;
     // The text of the current row's value, valid until the next step.
     QStringView text(int column) const;
+    // The same as the database keeps it, UTF-8: no conversion.
+    std::string_view utf8(int column) const;
     QByteArray blob(int column) const;
 
 private:
