@@ -72,9 +72,8 @@ struct ColumnTable::Column {
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     std::unordered_map<std::string, quint32, Utf8Hash, std::equal_to<>> textIndex;
-    std::string lastText;
+    const std::string *lastText = nullptr; // a key of textIndex: its nodes stay put
     quint32 lastTextId = 0;
-    bool hasLastText = false;
     std::vector<QVariant> variants;
 
     int size() const
@@ -113,7 +112,7 @@ struct ColumnTable::Column {
 
     quint32 textId(std::string_view text)
     {
-        if (hasLastText && text == lastText)
+        if (lastText && text == *lastText)
             return lastTextId;
         auto found = textIndex.find(text);
         if (found == textIndex.end()) {
@@ -121,9 +120,8 @@ struct ColumnTable::Column {
             texts.emplace_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
             found = textIndex.emplace(std::string(text), id).first;
         }
-        lastText.assign(text);
+        lastText = &found->first;
         lastTextId = found->second;
-        hasLastText = true;
         return lastTextId;
     }
 
@@ -278,9 +276,8 @@ void ColumnTable::append(const SqliteStatement &statement)
 void ColumnTable::finish()
 {
     for (auto &column : m_columns) {
+        column->lastText = nullptr;
         column->textIndex = {};
-        column->lastText = {};
-        column->hasLastText = false;
     }
 }
 
