@@ -28,19 +28,37 @@
 namespace {
 
 // The build's progress on the window's bar: the bar repaints itself when
-// its look changes, and the window paints while the work is long.
+// its look changes, and the window paints while the work is long. A million
+// lines report a million positions; the bar is told only those that change
+// its percentage or move its fill by a visible step, as setting the bar
+// costs far more than a line does.
 class ProgressBarSink final : public StatementProgress {
 public:
     explicit ProgressBarSink(QProgressBar *bar) : m_bar(bar) {}
     void progress(int minimum, int maximum, int position) override
     {
         // An empty range would make the bar a busy indicator.
-        m_bar->setRange(minimum, std::max(maximum, minimum + 1));
-        m_bar->setValue(position);
+        const int top = std::max(maximum, minimum + 1);
+        if (m_bar->minimum() != minimum || m_bar->maximum() != top || !looksTheSame(m_bar->value(), position)) {
+            m_bar->setRange(minimum, top);
+            m_bar->setValue(position);
+        }
         LongWork::pulse();
     }
 
 private:
+    // Finer than any bar is wide.
+    static constexpr qint64 FillSteps = 4096;
+
+    bool looksTheSame(int shown, int position) const
+    {
+        const qint64 from = m_bar->minimum();
+        const qint64 span = qint64(m_bar->maximum()) - from;
+        const auto share = [&](qint64 steps, int value) { return (qint64(value) - from) * steps / span; };
+        return shown >= from && position >= from && share(100, shown) == share(100, position) &&
+               share(FillSteps, shown) == share(FillSteps, position);
+    }
+
     QProgressBar *m_bar;
 };
 
