@@ -1,34 +1,28 @@
 #include "accounts/PreparedStatement.h"
 
 #include "core/DataMod.h"
-#include "core/DatabaseErrorText.h"
 #include "core/DbValues.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-
 PreparedStatement::PreparedStatement(const QString &sql)
-    : m_query(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName), false))
+    : m_statement(QString::fromLatin1(TDemoDM::ConnectionName), sql)
 {
-    if (!m_query.prepare(sql))
-        fail();
 }
 
-void PreparedStatement::bind(const QString &name, const QVariant &value)
+int PreparedStatement::index(const QString &name) const { return m_statement.parameterIndex(QLatin1Char(':') + name); }
+
+void PreparedStatement::bind(const QString &name, const QVariant &value) { bind(index(name), value); }
+
+void PreparedStatement::bind(int index, const QVariant &value)
 {
-    QVariant stored = value;
-    if (value.typeId() == QMetaType::QDate)
-        stored = value.toDate().isValid() ? QVariant(DbValues::day(value.toDate())) : QVariant();
-    m_query.bindValue(QLatin1Char(':') + name, stored);
+    if (value.typeId() == QMetaType::QDate) {
+        const QDate day = value.toDate();
+        if (day.isValid())
+            m_statement.bindText(index, DbValues::day(day));
+        else
+            m_statement.bindNull(index);
+        return;
+    }
+    m_statement.bind(index, value);
 }
 
-void PreparedStatement::exec()
-{
-    if (!m_query.exec())
-        fail();
-}
-
-void PreparedStatement::fail() const
-{
-    throw DbError(databaseErrorText(m_query.lastError()));
-}
+void PreparedStatement::exec() { m_statement.execute(); }

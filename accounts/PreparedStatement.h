@@ -1,5 +1,6 @@
 #pragma once
-#include <QSqlQuery>
+#include "core/SqliteStatement.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,10 +15,11 @@ public:
 
     // Binds :name.
     void bind(const QString &name, const QVariant &value);
+    // The number of :name, for binding row after row without looking it up.
+    int index(const QString &name) const;
+    void bind(int index, const QVariant &value);
     void exec();
 
 private:
-    [[noreturn]] void fail() const;
-
-    QSqlQuery m_query;
+    SqliteStatement m_statement;
 };

@@ -7,6 +7,7 @@
 #include "core/temp.h"
 #include "platform/DateFormats.h"
 
+#include <QScopeGuard>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -48,45 +49,143 @@ struct StatementRow {
     QDate sortDate;
 };
 
-// Writes the rows of one statement with one prepared insert, in the order
-// they come: their row ids are the order of writing.
-class RowWriter {
+// The day of a sales line, its stored form and its date text, worked out
+// once per day: the lines come in day order.
+struct SalesDay {
+    void take(const QString &drq)
+    {
+        if (m_known && drq == m_drq)
+            return;
+        m_known = true;
+        m_drq = drq;
+        day = DbValues::toDay(drq);
+        stored = day.isValid() ? QVariant(DbValues::day(day)) : QVariant();
+        text = DateFormats::formatDate(day);
+    }
+    QDate day;
+    QVariant stored;
+    QString text;
+
+private:
+    bool m_known = false;
+    QString m_drq;
+};
+
+// The rows of one statement in the order they are written (their row ids
+// are that order). A sales line is kept as its row in the query of the
+// period's lines, so a million of them cost a number each; the few other
+// rows are kept whole. All are written at the end with one prepared insert.
+class StatementRows {
 public:
-    RowWriter(const QString &customer, const QDate &start, const QDate &end)
-        : m_insert(QStringLiteral(
-              "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
-              " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)")),
-          m_customer(customer), m_start(start), m_end(end)
+    StatementRows(const QString &customer, const QDate &start, const QDate &end)
+        : m_customer(customer), m_start(start), m_end(end)
     {
     }
 
-    void write(const StatementRow &row)
+    void addSalesLine(int line) { m_order.push_back(line); }
+    void add(const StatementRow &row)
     {
-        m_insert.bind(QStringLiteral("khbh"), m_customer);
-        m_insert.bind(QStringLiteral("khmc"), m_customer);
-        m_insert.bind(QStringLiteral("drq"), row.day);
-        m_insert.bind(QStringLiteral("strdrq"), row.dateText);
-        m_insert.bind(QStringLiteral("djh"), row.slip);
-        m_insert.bind(QStringLiteral("spmc"), row.goods);
-        m_insert.bind(QStringLiteral("xhgg"), row.goodsCode);
-        m_insert.bind(QStringLiteral("dw"), row.unit);
-        m_insert.bind(QStringLiteral("sl"), row.quantity);
-        m_insert.bind(QStringLiteral("dj"), row.price);
-        m_insert.bind(QStringLiteral("je"), row.sales);
-        m_insert.bind(QStringLiteral("yfkje"), row.received);
-        m_insert.bind(QStringLiteral("qkje"), row.balance);
-        m_insert.bind(QStringLiteral("bzsm"), row.remark);
-        m_insert.bind(QStringLiteral("ksrq"), m_start);
-        m_insert.bind(QStringLiteral("jsrq"), m_end);
-        m_insert.bind(QStringLiteral("pxdrq"), row.sortDate);
-        m_insert.exec();
+        m_others.push_back(row);
+        m_order.push_back(-int(m_others.size()));
+    }
+    int count() const { return int(m_order.size()); }
+
+    // Writes every row; lines is the query whose rows addSalesLine named.
+    void write(const Query &lines) const
+    {
+        PreparedStatement insert(QStringLiteral(
+            "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
+            " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)"));
+        // The same on every row; a binding stays until it is replaced.
+        insert.bind(QStringLiteral("khbh"), m_customer);
+        insert.bind(QStringLiteral("khmc"), m_customer);
+        insert.bind(QStringLiteral("ksrq"), m_start);
+        insert.bind(QStringLiteral("jsrq"), m_end);
+        const RowParams params(insert);
+        const SalesLineColumns columns(lines);
+        SalesDay day;
+        const int total = count();
+        for (int i = 0; i < total; ++i) {
+            const int entry = m_order[size_t(i)];
+            if (entry >= 0)
+                columns.bind(insert, params, lines, entry, day);
+            else
+                bindRow(insert, params, m_others[size_t(-entry - 1)]);
+            insert.exec();
+        }
     }
 
 private:
-    PreparedStatement m_insert;
+    struct RowParams;
+
+public:
+    // The columns of the period's lines, looked up once.
+    struct SalesLineColumns {
+        explicit SalesLineColumns(const Query &lines)
+            : drq(lines.fieldIndex(QStringLiteral("drq"))), djh(lines.fieldIndex(QStringLiteral("djh"))),
+              spmc(lines.fieldIndex(QStringLiteral("spmc"))), spzjh(lines.fieldIndex(QStringLiteral("spzjh"))),
+              dw(lines.fieldIndex(QStringLiteral("dw"))), sl(lines.fieldIndex(QStringLiteral("sl"))),
+              zhdj(lines.fieldIndex(QStringLiteral("zhdj"))), zkhje(lines.fieldIndex(QStringLiteral("zkhje"))),
+              bz(lines.fieldIndex(QStringLiteral("bz")))
+        {
+        }
+        // Binds the sales line row of one line.
+        void bind(PreparedStatement &insert, const RowParams &p, const Query &lines, int line, SalesDay &day) const
+        {
+            day.take(lines.value(line, drq).toString());
+            insert.bind(p.drq, day.stored);
+            insert.bind(p.strdrq, day.text);
+            insert.bind(p.djh, lines.value(line, djh).toString());
+            insert.bind(p.spmc, lines.value(line, spmc).toString());
+            insert.bind(p.xhgg, lines.value(line, spzjh).toString());
+            insert.bind(p.dw, lines.value(line, dw).toString());
+            insert.bind(p.sl, lines.value(line, sl));
+            insert.bind(p.dj, lines.value(line, zhdj));
+            insert.bind(p.je, lines.value(line, zkhje));
+            insert.bind(p.yfkje, QVariant());
+            insert.bind(p.qkje, QVariant());
+            insert.bind(p.bzsm, lines.value(line, bz).toString());
+            insert.bind(p.pxdrq, day.stored);
+        }
+        int drq, djh, spmc, spzjh, dw, sl, zhdj, zkhje, bz;
+    };
+
+private:
+    struct RowParams {
+        explicit RowParams(const PreparedStatement &insert)
+            : drq(insert.index(QStringLiteral("drq"))), strdrq(insert.index(QStringLiteral("strdrq"))),
+              djh(insert.index(QStringLiteral("djh"))), spmc(insert.index(QStringLiteral("spmc"))),
+              xhgg(insert.index(QStringLiteral("xhgg"))), dw(insert.index(QStringLiteral("dw"))),
+              sl(insert.index(QStringLiteral("sl"))), dj(insert.index(QStringLiteral("dj"))),
+              je(insert.index(QStringLiteral("je"))), yfkje(insert.index(QStringLiteral("yfkje"))),
+              qkje(insert.index(QStringLiteral("qkje"))), bzsm(insert.index(QStringLiteral("bzsm"))),
+              pxdrq(insert.index(QStringLiteral("pxdrq")))
+        {
+        }
+        int drq, strdrq, djh, spmc, xhgg, dw, sl, dj, je, yfkje, qkje, bzsm, pxdrq;
+    };
+
+    static void bindRow(PreparedStatement &insert, const RowParams &p, const StatementRow &row)
+    {
+        insert.bind(p.drq, row.day);
+        insert.bind(p.strdrq, row.dateText);
+        insert.bind(p.djh, row.slip);
+        insert.bind(p.spmc, row.goods);
+        insert.bind(p.xhgg, row.goodsCode);
+        insert.bind(p.dw, row.unit);
+        insert.bind(p.sl, row.quantity);
+        insert.bind(p.dj, row.price);
+        insert.bind(p.je, row.sales);
+        insert.bind(p.yfkje, row.received);
+        insert.bind(p.qkje, row.balance);
+        insert.bind(p.bzsm, row.remark);
+        insert.bind(p.pxdrq, row.sortDate);
+    }
     QString m_customer;
     QDate m_start;
     QDate m_end;
+    std::vector<int> m_order; // >= 0: a sales line; < 0: -1 - index into m_others
+    std::vector<StatementRow> m_others;
 };
 
 // A receipt of the customer dated in the period with bz "应收款".
@@ -120,7 +219,10 @@ public:
     {
     }
 
-    StatementTotals run();
+    // Reads and works out every row; writes nothing.
+    StatementTotals plan();
+    // Replaces the scratch statement with the planned one; in a write transaction.
+    void write(const StatementTotals &totals);
 
 private:
     enum class ReceiptRow { Month, Deferred, Late };
@@ -141,7 +243,7 @@ private:
     double openingSales() const;
     double openingReceipts() const;
     void readReceipts();
-    void writeSalesLines();
+    void planSalesLines();
     void closeMonth(const DayRange &window);
     // Lists the receipts not listed yet that pass, in the given order.
     template <class Passes>
@@ -151,14 +253,15 @@ private:
     double receiptsWithin(const DayRange &window) const;
     void writeSubtotal(double sales, double received, const QDate &sortDate);
     QString customerPhone() const;
-    void writeSummary(const StatementTotals &totals);
+    void writeSummary(const StatementTotals &totals, const QString &phone);
     void report(int minimum, int maximum, int position) { m_progress.progress(minimum, maximum, position); }
 
     const StatementRequest &m_request;
     const QDate m_start;
     const QDate m_end;
     StatementProgress &m_progress;
-    RowWriter m_rows;
+    StatementRows m_rows;
+    QString m_phone;
 
     std::vector<Receipt> m_receipts;
     // Orders of m_receipts: by receipt number, by row id, by date; the row id
@@ -231,7 +334,7 @@ void StatementRun::readReceipts()
                      [this](size_t a, size_t b) { return m_receipts[a].dayText < m_receipts[b].dayText; });
 }
 
-void StatementRun::writeSalesLines()
+void StatementRun::planSalesLines()
 {
     Query *q = DemoDM->qcx;
     q->close();
@@ -241,32 +344,23 @@ void StatementRun::writeSalesLines()
     q->setParam(QStringLiteral("rq0"), m_start);
     q->setParam(QStringLiteral("rq1"), m_end);
     q->open();
+    const int drq = q->fieldIndex(QStringLiteral("drq"));
+    const int zkhje = q->fieldIndex(QStringLiteral("zkhje"));
     const int lines = q->recordCount();
+    SalesDay line;
     report(0, lines, 0);
-    for (int line = 0; line < lines; ++line) {
-        report(0, lines, line + 1);
-        const QDate day = DbValues::toDay(q->value(line, QStringLiteral("drq")).toString());
+    for (int row = 0; row < lines; ++row) {
+        report(0, lines, row + 1);
+        line.take(q->value(row, drq).toString());
+        const QDate day = line.day;
         // A new sales month closes the one before it.
         if (m_hadSalesLines && (day.year() != m_lastLineDay.year() || day.month() != m_lastLineDay.month()))
             closeMonth(monthWindow(m_lastLineDay));
-        StatementRow row;
-        row.day = day;
-        row.dateText = DateFormats::formatDate(day);
-        row.slip = q->value(line, QStringLiteral("djh")).toString();
-        row.goods = q->value(line, QStringLiteral("spmc")).toString();
-        row.goodsCode = q->value(line, QStringLiteral("spzjh")).toString();
-        row.unit = q->value(line, QStringLiteral("dw")).toString();
-        row.quantity = q->value(line, QStringLiteral("sl"));
-        row.price = q->value(line, QStringLiteral("zhdj"));
-        row.sales = q->value(line, QStringLiteral("zkhje"));
-        row.remark = q->value(line, QStringLiteral("bz")).toString();
-        row.sortDate = day;
-        m_rows.write(row);
-        m_monthSales += row.sales.toDouble();
+        m_rows.addSalesLine(row);
+        m_monthSales += q->value(row, zkhje).toDouble();
         m_hadSalesLines = true;
         m_lastLineDay = day;
     }
-    q->close();
 }
 
 void StatementRun::closeMonth(const DayRange &window)
@@ -306,7 +400,7 @@ void StatementRun::writeReceipt(Receipt &receipt, ReceiptRow kind)
         row.sortDate = m_request.today.addDays(StatementBuilder::LateSortDays);
         break;
     }
-    m_rows.write(row);
+    m_rows.add(row);
     m_listedReceipts += row.received.toDouble();
     receipt.listed = true;
 }
@@ -327,7 +421,7 @@ void StatementRun::writeSubtotal(double sales, double received, const QDate &sor
     row.sales = sales;
     row.received = received;
     row.sortDate = sortDate;
-    m_rows.write(row);
+    m_rows.add(row);
     m_subtotalSales += sales;
 }
 
@@ -343,9 +437,8 @@ QString StatementRun::customerPhone() const
     return phone;
 }
 
-void StatementRun::writeSummary(const StatementTotals &totals)
+void StatementRun::writeSummary(const StatementTotals &totals, const QString &phone)
 {
-    const QString phone = customerPhone();
     Query *q = DemoDM->qins;
     q->close();
     q->setSql(QStringLiteral("insert into x_cwhzb(khbh,khmc,lxr,lxdh,czhm,ksrq,jsrq,sqje,bqxsje,bqfkje,bqjyje,dzrq,zdr,"
@@ -370,9 +463,8 @@ void StatementRun::writeSummary(const StatementTotals &totals)
     q->execSql();
 }
 
-StatementTotals StatementRun::run()
+StatementTotals StatementRun::plan()
 {
-    emptyScratchTables();
     report(0, 100, 20);
     const double sales = openingSales();
     report(0, 100, 70);
@@ -384,11 +476,11 @@ StatementTotals StatementRun::run()
     opening.received = receipts;
     opening.balance = sales - receipts;
     opening.sortDate = m_request.today.addDays(StatementBuilder::OpeningSortDays);
-    m_rows.write(opening);
+    m_rows.add(opening);
     report(0, 100, 100);
 
     readReceipts();
-    writeSalesLines();
+    planSalesLines();
     report(0, 100, 0);
 
     // The last sales month: the receipts of months without sales before it,
@@ -419,9 +511,16 @@ StatementTotals StatementRun::run()
     total.received = totals.received;
     total.balance = totals.closing;
     total.sortDate = m_request.today.addDays(StatementBuilder::TotalSortDays);
-    m_rows.write(total);
-    writeSummary(totals);
+    m_rows.add(total);
+    m_phone = customerPhone();
     return totals;
+}
+
+void StatementRun::write(const StatementTotals &totals)
+{
+    emptyScratchTables();
+    m_rows.write(*DemoDM->qcx);
+    writeSummary(totals, m_phone);
 }
 
 } // namespace
@@ -446,7 +545,12 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     m_progress.progress(0, 100, 10);
     const QDate start = DateFormats::toDate(request.startText);
     const QDate end = DateFormats::toDate(request.endText);
-    outcome.totals = inWriteTransaction([&] { return StatementRun(request, start, end, m_progress).run(); });
+    // Reading and working out take long and lock nothing; the writing is one
+    // short write transaction, so a failure keeps the previous statement whole.
+    const auto linesClosed = qScopeGuard([] { DemoDM->qcx->close(); });
+    StatementRun run(request, start, end, m_progress);
+    outcome.totals = run.plan();
+    inWriteTransaction([&] { run.write(outcome.totals); });
     m_progress.progress(0, 100, 0);
     return outcome;
 }

@@ -43,9 +43,10 @@ struct StatementOutcome {
 // without sales before the last sales month, those after it, and the total.
 // Each row gets the sort date by which the statement is shown.
 //
-// Everything is written in one write transaction: a build that fails leaves
-// the previous statement, and a build of the other program waits for it.
-// The receipts are read, never written.
+// The rows are read and worked out first, holding no lock, then written in
+// one short write transaction: a build that fails leaves the previous
+// statement, and the other program waits only for the writing. The
+// receipts are read, never written.
 class StatementBuilder {
 public:
     static inline const QString OpeningLabel = QStringLiteral("上期余额(欠款)");

@@ -6,6 +6,10 @@
 #include "core/DbValues.h"
 #include "core/LookupProtocol.h"
 
+#include <QScopeGuard>
+
+#include <vector>
+
 namespace {
 
 // A stored day as a date; Null when empty.
@@ -24,27 +28,60 @@ void execute(const QString &sql, const QVariantMap &params = {})
     q->execSql();
 }
 
-void copyLines(Query &lines, StatementProgress &progress)
+// A day column's stored value as it is written again, worked out once for
+// a run of equal values: the days repeat from line to line.
+class StoredDayColumn {
+public:
+    StoredDayColumn(const Query &lines, const char *name) : m_column(lines.fieldIndex(QString::fromLatin1(name))) {}
+    const QVariant &at(const Query &lines, int row)
+    {
+        const QVariant stored = lines.value(row, m_column);
+        if (!m_known || stored != m_stored) {
+            m_known = true;
+            m_stored = stored;
+            const QDate day = storedDay(stored);
+            m_written = day.isValid() ? QVariant(DbValues::day(day)) : QVariant();
+        }
+        return m_written;
+    }
+
+private:
+    int m_column;
+    bool m_known = false;
+    QVariant m_stored;
+    QVariant m_written;
+};
+
+void copyLines(const Query &lines, StatementProgress &progress)
 {
     PreparedStatement insert(QStringLiteral(
         "insert into x_cwmxb_bak(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq)"
         " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq)"));
+    struct Copied {
+        int param;
+        int column;
+    };
+    auto copied = [&](std::initializer_list<const char *> names) {
+        std::vector<Copied> all;
+        for (const char *name : names)
+            all.push_back({insert.index(QString::fromLatin1(name)), lines.fieldIndex(QString::fromLatin1(name))});
+        return all;
+    };
+    const std::vector<Copied> texts = copied({"khbh", "khmc", "strdrq", "djh", "spmc", "xhgg", "dw", "bzsm"});
+    const std::vector<Copied> numbers = copied({"sl", "dj", "je", "yfkje", "qkje"});
+    std::vector<std::pair<int, StoredDayColumn>> days;
+    for (const char *day : {"drq", "ksrq", "jsrq"})
+        days.emplace_back(insert.index(QString::fromLatin1(day)), StoredDayColumn(lines, day));
     const int count = lines.recordCount();
     progress.progress(0, count, 0);
     for (int row = 0; row < count; ++row) {
         progress.progress(0, count, row + 1);
-        for (const char *text : {"khbh", "khmc", "strdrq", "djh", "spmc", "xhgg", "dw", "bzsm"}) {
-            const QString name = QString::fromLatin1(text);
-            insert.bind(name, DbValues::text(lines.value(row, name).toString()));
-        }
-        for (const char *day : {"drq", "ksrq", "jsrq"}) {
-            const QString name = QString::fromLatin1(day);
-            insert.bind(name, storedDay(lines.value(row, name)));
-        }
-        for (const char *number : {"sl", "dj", "je", "yfkje", "qkje"}) {
-            const QString name = QString::fromLatin1(number);
-            insert.bind(name, storedNumber(lines.value(row, name)));
-        }
+        for (const Copied &text : texts)
+            insert.bind(text.param, DbValues::text(lines.value(row, text.column).toString()));
+        for (auto &[param, day] : days)
+            insert.bind(param, day.at(lines, row));
+        for (const Copied &number : numbers)
+            insert.bind(number.param, storedNumber(lines.value(row, number.column)));
         insert.exec();
     }
 }
@@ -98,33 +135,32 @@ namespace StatementHistory {
 
 bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
 {
-    return inWriteTransaction([&] {
-        Query *summary = DemoDM->qcxbd;
+    // Read first, holding no lock; only the copying is one write transaction.
+    Query *summary = DemoDM->qcxbd;
+    Query *lines = DemoDM->qcx;
+    const auto closed = qScopeGuard([&] {
         summary->close();
-        summary->setSql(QStringLiteral("select * from x_cwhzb order by iid "));
-        summary->open();
-        if (summary->isEmpty()) {
-            summary->close();
-            return false;
-        }
-        // The built statement's own key, whatever the edits show by now.
-        const QVariantMap key{{QStringLiteral("khmc"), summary->fieldText(QStringLiteral("khmc"))},
-                              {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
-                              {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
+        lines->close();
+    });
+    summary->close();
+    summary->setSql(QStringLiteral("select * from x_cwhzb order by iid "));
+    summary->open();
+    if (summary->isEmpty())
+        return false;
+    lines->close();
+    lines->setSql(linesSql);
+    lines->open();
+    // The built statement's own key, whatever the edits show by now.
+    const QVariantMap key{{QStringLiteral("khmc"), summary->fieldText(QStringLiteral("khmc"))},
+                          {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
+                          {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
+    inWriteTransaction([&] {
         execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
         execute(QStringLiteral("delete from x_cwhzb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
-
-        Query *lines = DemoDM->qcx;
-        lines->close();
-        lines->setSql(linesSql);
-        lines->open();
         copyLines(*lines, progress);
-        lines->close();
-
         copySummary(*summary);
-        summary->close();
-        return true;
     });
+    return true;
 }
 
 void emptyScratchStatement()

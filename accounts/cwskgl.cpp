@@ -9,6 +9,7 @@
 #include "core/FixedDialog.h"
 #include "core/FocusShownButton.h"
 #include "core/HandlerWiring.h"
+#include "core/LongWork.h"
 #include "core/LookupProtocol.h"
 #include "core/MyClass.h"
 #include "core/ReportDatasets.h"
@@ -23,23 +24,42 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTabBar>
 
 namespace {
 
-// The build's progress on the window's bar, painted at once: the window
-// takes no input while it builds.
+// The build's progress on the window's bar: the bar repaints itself when
+// its look changes, and the window paints while the work is long. A million
+// lines report a million positions; the bar is told only those that change
+// its percentage or move its fill by a visible step, as setting the bar
+// costs far more than a line does.
 class ProgressBarSink final : public StatementProgress {
 public:
     explicit ProgressBarSink(QProgressBar *bar) : m_bar(bar) {}
     void progress(int minimum, int maximum, int position) override
     {
         // An empty range would make the bar a busy indicator.
-        m_bar->setRange(minimum, std::max(maximum, minimum + 1));
-        m_bar->setValue(position);
-        m_bar->repaint();
+        const int top = std::max(maximum, minimum + 1);
+        if (m_bar->minimum() != minimum || m_bar->maximum() != top || !looksTheSame(m_bar->value(), position)) {
+            m_bar->setRange(minimum, top);
+            m_bar->setValue(position);
+        }
+        LongWork::pulse();
     }
 
 private:
+    // Finer than any bar is wide.
+    static constexpr qint64 FillSteps = 4096;
+
+    bool looksTheSame(int shown, int position) const
+    {
+        const qint64 from = m_bar->minimum();
+        const qint64 span = qint64(m_bar->maximum()) - from;
+        const auto share = [&](qint64 steps, int value) { return (qint64(value) - from) * steps / span; };
+        return shown >= from && position >= from && share(100, shown) == share(100, position) &&
+               share(FillSteps, shown) == share(FillSteps, position);
+    }
+
     QProgressBar *m_bar;
 };
 
@@ -174,17 +194,24 @@ void TFormcwskgl::showStatement(const QString &sql)
     q->open();
 }
 
+QList<QWidget *> TFormcwskgl::statementActions() const
+{
+    return {BitBtn1, BitBtn3, BitBtn4, BitBtn5, BitBtn17, BitBtn2, BitBtn6, BitBtn9, pgc->tabBar()};
+}
+
 void TFormcwskgl::BitBtn1Click()
 {
-    ProgressBarSink progress(pgg1);
-    StatementBuilder builder(progress);
-    const StatementOutcome outcome =
-        builder.build({Edit1->text(), Edit2->text(), Edit3->text(), Clock::today(), CurrentOperatorName});
-    if (!outcome.built()) {
-        showMessage(outcome.refusal);
-        return;
+    StatementOutcome outcome;
+    {
+        const LongWork work(statementActions());
+        ProgressBarSink progress(pgg1);
+        outcome = StatementBuilder(progress).build(
+            {Edit1->text(), Edit2->text(), Edit3->text(), Clock::today(), CurrentOperatorName});
+        if (outcome.built())
+            showStatement(DisplayOrder);
     }
-    showStatement(DisplayOrder);
+    if (!outcome.built())
+        showMessage(outcome.refusal);
 }
 
 void TFormcwskgl::BitBtn3Click()
@@ -199,10 +226,13 @@ void TFormcwskgl::BitBtn3Click()
         return;
     }
     const auto barBack = qScopeGuard([this] { pgg1->setValue(pgg1->minimum()); });
-    ProgressBarSink progress(pgg1);
-    // The lines go in the order of the grid's statement, not of a title-click sort.
-    if (!StatementHistory::saveScratchStatement(grid->sql(), progress))
-        return;
+    {
+        const LongWork work(statementActions());
+        ProgressBarSink progress(pgg1);
+        // The lines go in the order of the grid's statement, not of a title-click sort.
+        if (!StatementHistory::saveScratchStatement(grid->sql(), progress))
+            return;
+    }
     grid->first();
     showMessage(QStringLiteral("数据保存成功，可以到历史对账查询里查询！"));
 }

@@ -66,6 +66,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The buttons that start work on the built statement, disabled while a
+    // build or a save runs.
+    QList<QWidget *> statementActions() const;
     void lookUpCustomer(QLineEdit *edit, QWidget *next);
     // Keys the selected saved statement and shows its lines again; the key.
     QString keySelectedStatement();

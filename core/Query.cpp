@@ -2,8 +2,9 @@
 
 #include "core/DatabaseErrorText.h"
 #include "core/DbValues.h"
+#include "core/LongWork.h"
+#include "core/SqliteStatement.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
@@ -12,7 +13,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <numeric>
+
 
 namespace {
 
@@ -39,14 +40,14 @@ QSqlDatabase Query::database() const { return QSqlDatabase::database(m_connectio
 
 void Query::close()
 {
-    if (!m_open && m_rows.isEmpty())
+    if (!m_open && m_table.rowCount() == 0)
         return;
     beginResetModel();
     m_sortField.clear();
     m_open = false;
-    m_rows.clear();
+    m_table = ColumnTable();
+    m_order.clear();
     m_fields.clear();
-    m_types.clear();
     m_current = -1;
     m_eof = true;
     endResetModel();
@@ -75,28 +76,34 @@ void Query::setParam(const QString &name, const QVariant &value)
 
 void Query::open()
 {
-    QSqlQuery query = run();
+    SqliteStatement statement(m_connectionName, m_sql);
+    for (int index = 1; index <= statement.parameterCount(); ++index) {
+        const QString name = statement.parameterName(index).mid(1);
+        const auto param = std::find_if(m_params.cbegin(), m_params.cend(),
+                                        [&](const auto &p) { return p.first == name; });
+        if (param == m_params.cend())
+            throw DbError(QStringLiteral("Parameter count mismatch"));
+        statement.bind(index, param->second);
+    }
+    // Read whole before the model resets: the window may paint meanwhile.
+    ColumnTable table;
+    table.start(statement);
+    constexpr int RowsBetweenPulses = 1024;
+    while (statement.next()) {
+        table.append(statement);
+        if (table.rowCount() % RowsBetweenPulses == 0)
+            LongWork::pulse();
+    }
+    table.finish();
 
     beginResetModel();
     m_sortField.clear();
-    m_fields.clear();
-    m_types.clear();
-    m_rows.clear();
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        m_fields << record.fieldName(i);
-        m_types << record.field(i).metaType();
-    }
-    while (query.next()) {
-        QVector<QVariant> row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << query.value(i);
-        m_rows << row;
-    }
+    m_order.clear();
+    m_table = std::move(table);
+    m_fields = m_table.names();
     m_open = true;
-    m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_rows.isEmpty();
+    m_current = isEmpty() ? -1 : 0;
+    m_eof = isEmpty();
     endResetModel();
     emit currentRowChanged(m_current);
 }
@@ -147,8 +154,8 @@ void Query::setRecNo(int row)
 
 void Query::first()
 {
-    m_eof = m_rows.isEmpty();
-    moveTo(m_rows.isEmpty() ? -1 : 0);
+    m_eof = isEmpty();
+    moveTo(isEmpty() ? -1 : 0);
 }
 
 void Query::next()
@@ -163,53 +170,13 @@ void Query::next()
 void Query::sortRows(const QString &fieldName, Qt::SortOrder order)
 {
     const qsizetype column = columnOf(fieldName);
-    if (column < 0 || m_rows.isEmpty())
+    if (column < 0 || isEmpty())
         return;
-    QCollator collator;
-    collator.setNumericMode(false);
-    // Nulls, then numbers, then texts.
-    auto rank = [](const QVariant &v) {
-        if (v.isNull())
-            return 0;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-            return 1;
-        default:
-            return 2;
-        }
-    };
-    auto less = [&](const QVector<QVariant> &a, const QVector<QVariant> &b) {
-        const QVariant &x = a.at(column);
-        const QVariant &y = b.at(column);
-        const int rx = rank(x), ry = rank(y);
-        if (rx != ry)
-            return rx < ry;
-        if (rx == 1)
-            return x.toDouble() < y.toDouble();
-        if (rx == 2)
-            return collator.compare(x.toString(), y.toString()) < 0;
-        return false;
-    };
+    const QVector<int> sorted = m_table.sortedOrder(int(column), order == Qt::DescendingOrder);
+    const int currentStored = m_current < 0 ? -1 : storedRow(m_current);
     beginResetModel();
-    QVector<int> rowOrder(m_rows.size());
-    std::iota(rowOrder.begin(), rowOrder.end(), 0);
-    std::stable_sort(rowOrder.begin(), rowOrder.end(), [&](int i, int j) {
-        return order == Qt::AscendingOrder ? less(m_rows.at(i), m_rows.at(j)) : less(m_rows.at(j), m_rows.at(i));
-    });
-    QVector<QVector<QVariant>> sorted;
-    sorted.reserve(m_rows.size());
-    int newCurrent = -1;
-    for (int i = 0; i < rowOrder.size(); ++i) {
-        if (rowOrder.at(i) == m_current)
-            newCurrent = i;
-        sorted << m_rows.at(rowOrder.at(i));
-    }
-    m_rows = sorted;
-    m_current = newCurrent;
+    m_order = sorted;
+    m_current = currentStored < 0 ? -1 : int(m_order.indexOf(currentStored));
     m_sortField = m_fields.at(column);
     endResetModel();
     emit currentRowChanged(m_current);
@@ -222,7 +189,7 @@ bool Query::locate(const QString &fieldName, const QVariant &value)
         return false;
     const QVariant wanted = storedForm(value);
     for (int row = 0; row < recordCount(); ++row) {
-        const QVariant &cell = m_rows.at(row).at(column);
+        const QVariant cell = Query::value(row, int(column));
         if (cell == wanted || cell.toString() == wanted.toString()) {
             m_eof = false;
             moveTo(row);
@@ -246,7 +213,14 @@ QVariant Query::value(int row, const QString &fieldName) const
     const qsizetype column = columnOf(fieldName);
     if (column < 0)
         throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), fieldName));
-    return m_rows.at(row).at(column);
+    return m_table.value(storedRow(row), int(column));
+}
+
+QVariant Query::value(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_fields.size())
+        return QVariant();
+    return m_table.value(storedRow(row), column);
 }
 
 qsizetype Query::columnOf(const QString &fieldName) const
@@ -260,7 +234,7 @@ qsizetype Query::columnOf(const QString &fieldName) const
 QMetaType Query::fieldType(const QString &fieldName) const
 {
     const qsizetype column = columnOf(fieldName);
-    return column < 0 ? QMetaType() : m_types.at(column);
+    return column < 0 ? QMetaType() : m_table.type(int(column));
 }
 
 int Query::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : recordCount(); }
@@ -272,7 +246,7 @@ QVariant Query::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= recordCount() || index.column() >= m_fields.size())
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows.at(index.row()).at(index.column());
+        return value(index.row(), index.column());
     return QVariant();
 }
 

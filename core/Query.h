@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "core/ColumnTable.h"
 #include "platform/Errors.h"
 
 // A failing statement; its text is the database's own message.
@@ -16,8 +17,9 @@ public:
 };
 
 // One reusable statement of the data module: close it, replace its text,
-// set named parameters, then open (rows are fetched whole and kept) or
-// execute. An open query is the model that grids show, with a current row.
+// set named parameters, then open (rows are fetched whole and kept, column
+// by column) or execute. An open query is the model that grids show, with a
+// current row. A long fetch lets the window paint (LongWork).
 class Query : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -40,8 +42,8 @@ public:
     void reopen();
 
     bool isOpen() const { return m_open; }
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return m_table.rowCount(); }
+    bool isEmpty() const { return m_table.rowCount() == 0; }
     // Current row, -1 when there is none.
     int recNo() const { return m_current; }
     void setRecNo(int row);
@@ -65,6 +67,9 @@ public:
     QVariant field(const QString &fieldName) const;
     QString fieldText(const QString &fieldName) const { return field(fieldName).toString(); }
     QVariant value(int row, const QString &fieldName) const;
+    // The column of a field, -1 when there is none; for reading many rows.
+    int fieldIndex(const QString &fieldName) const { return int(columnOf(fieldName)); }
+    QVariant value(int row, int column) const;
     // The declared kind of a column as the database reports it.
     QMetaType fieldType(const QString &fieldName) const;
 
@@ -81,6 +86,7 @@ private:
     QSqlDatabase database() const;
     // Prepares the text, binds the parameters and executes; throws DbError.
     QSqlQuery run() const;
+    int storedRow(int row) const { return m_order.isEmpty() ? row : m_order.at(row); }
     void moveTo(int row);
     qsizetype columnOf(const QString &fieldName) const;
 
@@ -88,8 +94,9 @@ private:
     QString m_sql;
     QVector<QPair<QString, QVariant>> m_params;
     QStringList m_fields;
-    QVector<QMetaType> m_types;
-    QVector<QVector<QVariant>> m_rows;
+    ColumnTable m_table;
+    // Stored row of each shown row after a sort; empty in the statement's order.
+    QVector<int> m_order;
     QString m_sortField;
     bool m_open = false;
     bool m_eof = true;

@@ -1,6 +1,7 @@
 #include "core/ReportDatasets.h"
 
 #include "core/DataMod.h"
+#include "core/DatabaseErrorText.h"
 #include "core/temp.h"
 
 #include <QHash>
@@ -38,7 +39,7 @@ QList<QVariantMap> readAll(Query *query, const QString &sql)
     QSqlQuery rows(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
     rows.setForwardOnly(true);
     if (!rows.exec(sql))
-        throw DbError(rows.lastError().text());
+        throw DbError(databaseErrorText(rows.lastError()));
     const QSqlRecord record = rows.record();
     QStringList names;
     for (int column = 0; column < record.count(); ++column)

@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/DateButton.h"
 #include "core/HandlerWiring.h"
+#include "core/LongWork.h"
 #include "core/MainWindow.h"
 #include "core/MyClass.h"
 #include "core/Rights.h"
@@ -62,6 +63,7 @@ void SalesAnalysis::BitBtn32Click()
         return;
     }
 
+    const LongWork work({w.BitBtn32, w.BitBtn33, w.rb1, w.rb2});
     Query *groups = DemoDM->qfx;
     groups->close();
     if (w.rb1->isChecked())

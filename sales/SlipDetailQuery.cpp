@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "core/DateButton.h"
 #include "core/HandlerWiring.h"
+#include "core/LongWork.h"
 #include "core/MainWindow.h"
 #include "core/MyClass.h"
 #include "core/Rights.h"
@@ -49,6 +50,7 @@ void SlipDetailQuery::BitBtn14Click()
     if (!RequireRight(RightQuery))
         return;
     TFormmain &w = m_window;
+    const LongWork work({w.BitBtn14, w.BitBtn15, w.BitBtn17});
     FilteredStatements statements(
         DemoDM->qdjcx, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "),
         DemoDM->qsum,

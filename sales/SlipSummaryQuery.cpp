@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/DateButton.h"
 #include "core/HandlerWiring.h"
+#include "core/LongWork.h"
 #include "core/MainWindow.h"
 #include "core/MyClass.h"
 #include "core/Rights.h"
@@ -57,6 +58,7 @@ void SlipSummaryQuery::BitBtn20Click()
     if (!RequireRight(RightQuery))
         return;
     TFormmain &w = m_window;
+    const LongWork work({w.BitBtn20, w.BitBtn23, w.BitBtn68});
     Query *headers = DemoDM->qdjhz;
     FilteredStatements statements(
         headers, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "), DemoDM->qsum,

@@ -14,6 +14,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlField>
 #include <QtTest>
 
 namespace {
@@ -694,6 +696,63 @@ private slots:
         q->reopen();
         QCOMPARE(column(), QStringList({"b1", "a2", "c3", "a4"}));
         QVERIFY(q->sortField().isEmpty());
+    }
+
+    // Rows are kept column by column; every value must read back as the
+    // driver reads it, whatever kinds a column mixes.
+    void keptRowsReadBackAsTheDriverReadsThem()
+    {
+        TestDataModule db;
+        db.exec(QStringLiteral("create table t_kinds(n integer, r real, t text, d date, m)"));
+        const QString insert = QStringLiteral("insert into t_kinds values(:n, :r, :t, :d, :m)");
+        const QVariant null;
+        const QList<QVariantList> rows{
+            {null, null, null, null, null},
+            {7, 2.5, QStringLiteral("张三"), QStringLiteral("2025-01-02"), 3},
+            {-2, 10.0, QStringLiteral("abc"), null, 1.25},
+            {7, null, QStringLiteral("张三"), QStringLiteral("2025-01-02"), QStringLiteral("text")},
+            {null, -0.5, QString(""), QStringLiteral("2024-12-31"), QByteArray("\x01\x02", 2)},
+        };
+        for (const QVariantList &row : rows)
+            db.exec(insert, {{"n", row[0]}, {"r", row[1]}, {"t", row[2]}, {"d", row[3]}, {"m", row[4]}});
+        const QString select = QStringLiteral(
+            "select t_kinds.*, n + 1 as expr1001, sum(r) over () as expr1002, 'x' || t as expr1003 from t_kinds "
+            "order by rowid");
+        Query *q = db.dm()->qcx;
+        q->setSql(select);
+        q->open();
+        QSqlQuery driver(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        QVERIFY(driver.exec(select));
+        const QSqlRecord record = driver.record();
+        QCOMPARE(q->fieldNames().size(), record.count());
+        for (int c = 0; c < record.count(); ++c) {
+            QCOMPARE(q->fieldNames().at(c), record.fieldName(c));
+            QCOMPARE(q->fieldType(record.fieldName(c)), record.field(c).metaType());
+        }
+        int row = 0;
+        while (driver.next()) {
+            for (int c = 0; c < record.count(); ++c) {
+                const QVariant kept = q->value(row, record.fieldName(c));
+                const QVariant read = driver.value(c);
+                const QByteArray where = QStringLiteral("row %1, %2").arg(row).arg(record.fieldName(c)).toUtf8();
+                QVERIFY2(kept.metaType() == read.metaType(), where.constData());
+                QVERIFY2(kept.isNull() == read.isNull(), where.constData());
+                QVERIFY2(kept == read, where.constData());
+            }
+            ++row;
+        }
+        QCOMPARE(q->recordCount(), row);
+
+        // Sorting: nulls first, then by value; equal values keep their order.
+        q->sortRows(QStringLiteral("r"), Qt::AscendingOrder);
+        QStringList sorted;
+        for (int r = 0; r < q->recordCount(); ++r)
+            sorted << q->value(r, QStringLiteral("r")).toString();
+        QCOMPARE(sorted, QStringList({"", "", "-0.5", "2.5", "10"}));
+        q->sortRows(QStringLiteral("m"), Qt::DescendingOrder);
+        QCOMPARE(q->value(0, QStringLiteral("m")).toString(), QStringLiteral("text"));
+        QCOMPARE(q->value(1, QStringLiteral("m")).toString(), QStringLiteral("\x01\x02"));
+        QCOMPARE(q->value(2, QStringLiteral("m")).toDouble(), 3.0);
     }
 
     void failingStatementThrowsTheDatabaseMessage()

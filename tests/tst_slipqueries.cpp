@@ -126,6 +126,16 @@ public:
     }
 };
 
+// The rows of a select as the sqlite3 shell prints them from the database file.
+QStringList shellRows(const QString &sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), TDemoDM::databasePath(), sql});
+    if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // Lines for the detail filters, one per tag, stored in tag order.
 void storeFilterLines(QueryFixture &f)
 {
@@ -287,6 +297,53 @@ private slots:
         QCOMPARE(QueryFixture::values(DemoDM->qdjcx, "bz"), tags);
         QCOMPARE(w.DBGrid2->model()->rowCount(), tags.size());
         QCOMPARE(QueryFixture::panels(w.sb2), panels);
+    }
+
+    // Many lines through the grid: every shown cell of a sample of rows and
+    // the totals agree with the sqlite3 shell on the same file.
+    void detailGridAndTotalsAgreeWithTheDatabaseShell()
+    {
+        QueryFixture f;
+        TFormmain &w = f.window();
+        QVERIFY(f.data.exec(QStringLiteral(
+                    "insert into x_djmxb(djh,khmc,khzjh,khdh,drq,jsr,spmc,spzjh,dw,dj,sl,je,zkhje,zhdj,sgdh,skfs,sj) "
+                    "with recursive n(i) as (select 0 union all select i + 1 from n where i < 4999) "
+                    "select '20250101' || substr('00000' || (i / 5), -5), '客户' || (i % 37), 'KH' || (i % 37), "
+                    "'138' || (i % 37), date('2025-01-01', '+' || (i % 300) || ' days'), '王收银', "
+                    "'商品' || (i % 211), 'SP' || (i % 211), '盒', 12.5, 1 + i % 4, 12.5 * (1 + i % 4), "
+                    "11.25 * (1 + i % 4) + 0.01 * (i % 7), 11.25, substr('000' || (i % 90), -3), "
+                    "case i % 3 when 0 then '现金' when 1 then '微信' else '支付宝' end, "
+                    "date('2025-01-01', '+' || (i % 300) || ' days') || ' 10:00:00' from n")) > 0);
+        w.rbb1->setChecked(true);
+        w.BitBtn14->click();
+        QCOMPARE(f.prompts.texts(), QStringList{});
+
+        const QAbstractItemModel *grid = w.DBGrid2->model();
+        QStringList fields;
+        for (const GridColumn &column : w.DBGrid2->columns())
+            if (!column.field.isEmpty())
+                fields << column.field;
+        const QStringList shell = shellRows(
+            QStringLiteral("select %1 from x_djmxb order by djh, iid").arg(fields.join(QLatin1Char(','))));
+        QCOMPARE(grid->rowCount(), shell.size());
+        for (int row = 0; row < shell.size(); row += 97) {
+            const QStringList expected = shell.at(row).split(QLatin1Char('|'));
+            QCOMPARE(grid->index(row, 0).data().toString(), QString::number(row + 1));
+            for (int c = 0; c < fields.size(); ++c) {
+                const QString shown = grid->index(row, c + 1).data().toString();
+                bool number = false;
+                const double value = expected.at(c).toDouble(&number);
+                if (number && fields.at(c) != QLatin1String("djh") && fields.at(c) != QLatin1String("sgdh"))
+                    QCOMPARE(shown.toDouble(), value);
+                else
+                    QCOMPARE(shown, expected.at(c));
+            }
+        }
+        const QStringList sums =
+            shellRows(QStringLiteral("select sum(sl), sum(je), sum(zkhje) from x_djmxb")).constFirst().split(QLatin1Char('|'));
+        const QStringList panels = QueryFixture::panels(w.sb2);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(panels.at(i).toDouble(), sums.at(i).toDouble());
     }
 
     void detailFilters_data()

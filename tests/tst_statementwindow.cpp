@@ -7,7 +7,14 @@
 #include "support/NextModal.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -31,6 +38,59 @@ void enterPeriod(TFormcwskgl &form, const QString &customer, const QString &star
     form.Edit2->setText(start);
     form.Edit3->setText(end);
 }
+
+// The other program on a connection of its own: inserts an announcement,
+// as its F2 does, again and again at its own pace until stopped, waiting for
+// the write lock as long as the programs wait.
+class OtherProgramInserts {
+public:
+    explicit OtherProgramInserts(const QString &path) : m_thread([this, path] { run(path); }) {}
+    ~OtherProgramInserts() { stop(); }
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    int stored() const { return m_stored; }
+    int refused() const { return m_refused; }
+
+private:
+    void run(const QString &path)
+    {
+        const QString name = QStringLiteral("otherprogram");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(TDemoDM::busyTimeoutMs()));
+            db.open();
+            QSqlQuery insert(db);
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                lock.unlock();
+                if (insert.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values('请李四取药','N','2024-04-02')")))
+                    ++m_stored;
+                else
+                    ++m_refused;
+                lock.lock();
+                m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; });
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<int> m_stored{0};
+    std::atomic<int> m_refused{0};
+    std::thread m_thread;
+};
 
 class NoProgress final : public StatementProgress {
 public:
@@ -60,6 +120,51 @@ private slots:
         QCOMPARE(gridRows(form), (QStringList{"上期余额(欠款) ", "2024-01-05 G1", "2024-01-20 G2", "2024-01-25 客户付款",
                                               "小计 ", "2024-03-10 G1", "2024-02-15 客户付款.", "2024-03-12 客户付款",
                                               "小计 ", "总计 "}));
+    }
+
+    // A statement of hundreds of thousands of lines takes seconds to build
+    // and save; the other program's inserts meanwhile are all stored, the
+    // window paints and its actions stay disabled until the work is done.
+    void otherProgramWritesWhileABigStatementIsBuiltAndSaved()
+    {
+        StatementWindowFixture f;
+        constexpr int Lines = 300000;
+        QVERIFY(f.data.exec(QStringLiteral(
+                    "insert into x_djmxb(djh,khmc,drq,spmc,spzjh,dw,sl,zhdj,zkhje,bz) "
+                    "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1 - 1) "
+                    "select 'D' || substr('000000' || (i / 5), -6), '张三', "
+                    "date('2023-01-01', '+' || (i * 455 / %1) || ' days'), '商品' || (i % 50), 'SP', '盒', 1, 2.5, "
+                    "2.5, '' from n").arg(Lines)) == Lines);
+        TFormcwskgl &form = f.form();
+        enterPeriod(form, "张三", "2023-01-01", "2024-03-31");
+        OtherProgramInserts other(TDemoDM::databasePath());
+        QTRY_VERIFY(other.stored() > 0);
+        const int before = other.stored();
+        bool painted = false;
+        bool actionsDisabled = false;
+        QTimer::singleShot(0, &form, [&] {
+            painted = true;
+            actionsDisabled = !form.BitBtn1->isEnabled() && !form.BitBtn3->isEnabled() && !form.BitBtn5->isEnabled();
+        });
+        form.BitBtn1->click();
+        QVERIFY(painted);
+        QVERIFY(actionsDisabled);
+        QVERIFY(form.BitBtn1->isEnabled() && form.BitBtn3->isEnabled());
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        const int during = other.stored() - before;
+        QTRY_VERIFY(other.stored() > before + during);
+        other.stop();
+
+        QCOMPARE(other.refused(), 0);
+        QVERIFY(during > 0);
+        QCOMPARE(f.data.scalar(QStringLiteral("select count(*) from x_yyb")).toInt(), other.stored());
+        QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("数据保存成功，可以到历史对账查询里查询！")});
+        QCOMPARE(f.data.scalar(QStringLiteral("select count(*) from x_cwmxb where djh<>''")).toInt(), Lines);
+        const int rows = f.data.scalar(QStringLiteral("select count(*) from x_cwmxb")).toInt();
+        QCOMPARE(form.DBGridEh2->model()->rowCount(), rows);
+        QCOMPARE(f.data.scalar(QStringLiteral("select count(*) from x_cwmxb_bak")).toInt(), rows);
+        QCOMPARE(f.data.scalar(QStringLiteral("select count(*) from x_cwhzb_bak")).toInt(), 1);
     }
 
     void buildShowsTheStatementInItsDisplayOrder()

@@ -1,0 +1,44 @@
+#include "core/LongWork.h"
+
+#include "core/DataMod.h"
+
+#include <QCoreApplication>
+
+namespace {
+LongWork *innermost = nullptr;
+// Often enough for a moving bar, seldom enough to cost nothing.
+constexpr qint64 PaintEveryMs = 40;
+} // namespace
+
+LongWork::LongWork(const QList<QWidget *> &disabled) : m_outer(innermost)
+{
+    for (QWidget *widget : disabled) {
+        if (widget && widget->isEnabled()) {
+            widget->setEnabled(false);
+            m_disabled << widget;
+        }
+    }
+    innermost = this;
+}
+
+LongWork::~LongWork()
+{
+    innermost = m_outer;
+    for (const QPointer<QWidget> &widget : std::as_const(m_disabled))
+        if (widget)
+            widget->setEnabled(true);
+}
+
+bool LongWork::running() { return innermost != nullptr; }
+
+void LongWork::pulse()
+{
+    if (!innermost || WriteTransaction::active())
+        return;
+    // The first pulse always lets the window paint; later ones when the last is a while ago.
+    QElapsedTimer &since = innermost->m_sinceEvents;
+    if (since.isValid() && since.elapsed() < PaintEveryMs)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    since.start();
+}

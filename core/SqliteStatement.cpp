@@ -1,0 +1,166 @@
+#include "core/SqliteStatement.h"
+
+#include "core/DatabaseErrorText.h"
+#include "core/Query.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+sqlite3 *sqliteHandle(const QString &connectionName)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("数据库未连接"));
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!sqlite)
+        throw DbError(QStringLiteral("数据库未连接"));
+    return sqlite;
+}
+
+SqliteStatement::SqliteStatement(const QString &connectionName, const QString &sql)
+    : m_db(sqliteHandle(connectionName))
+{
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_statement, nullptr) != SQLITE_OK)
+        fail();
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
+
+void SqliteStatement::fail() const { throw DbError(errorText()); }
+
+QString SqliteStatement::errorText() const
+{
+    return databaseErrorText(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+int SqliteStatement::parameterCount() const { return m_statement ? sqlite3_bind_parameter_count(m_statement) : 0; }
+
+QString SqliteStatement::parameterName(int index) const
+{
+    return QString::fromUtf8(sqlite3_bind_parameter_name(m_statement, index));
+}
+
+int SqliteStatement::parameterIndex(const QString &name) const
+{
+    return m_statement ? sqlite3_bind_parameter_index(m_statement, name.toUtf8().constData()) : 0;
+}
+
+void SqliteStatement::bindText(int index, const QString &text)
+{
+    if (sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bindDouble(int index, double value)
+{
+    if (sqlite3_bind_double(m_statement, index, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    if (sqlite3_bind_null(m_statement, index) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bind(int index, const QVariant &value)
+{
+    // A null text is Null, as the driver binds it.
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+        bindNull(index);
+        return;
+    }
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(m_statement, index, value.toDouble());
+        break;
+    default:
+        bindText(index, value.toString());
+        return;
+    }
+    if (rc != SQLITE_OK)
+        fail();
+}
+
+bool SqliteStatement::next()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail();
+    return false;
+}
+
+void SqliteStatement::execute()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString message = errorText();
+        sqlite3_reset(m_statement);
+        throw DbError(message);
+    }
+    sqlite3_reset(m_statement);
+}
+
+int SqliteStatement::changes() const { return sqlite3_changes(m_db); }
+
+int SqliteStatement::columnCount() const { return m_statement ? sqlite3_column_count(m_statement) : 0; }
+
+QString SqliteStatement::columnName(int column) const
+{
+    return QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(m_statement, column)))
+        .remove(QLatin1Char('"'));
+}
+
+QString SqliteStatement::declaredType(int column) const
+{
+    return QString(reinterpret_cast<const QChar *>(sqlite3_column_decltype16(m_statement, column)));
+}
+
+int SqliteStatement::columnKind(int column) const { return sqlite3_column_type(m_statement, column); }
+
+qint64 SqliteStatement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+double SqliteStatement::real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+QStringView SqliteStatement::text(int column) const
+{
+    const auto *data = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column));
+    const int bytes = sqlite3_column_bytes16(m_statement, column);
+    return QStringView(data, bytes / qsizetype(sizeof(char16_t)));
+}
+
+QByteArray SqliteStatement::blob(int column) const
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+}
+
+std::string_view SqliteStatement::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return std::string_view(data ? data : "", size_t(sqlite3_column_bytes(m_statement, column)));
+}

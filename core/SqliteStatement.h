@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One statement run straight on the SQLite handle of a named Qt SQL
+// connection: reading or writing a million rows through QSqlQuery costs a
+// QVariant per value. Values are bound and read as the Qt driver binds and
+// reads them. Failures throw DbError with the database's own message.
+class SqliteStatement {
+public:
+    SqliteStatement(const QString &connectionName, const QString &sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // Parameters are numbered from 1; 0 for a name the statement lacks.
+    int parameterCount() const;
+    QString parameterName(int index) const;
+    int parameterIndex(const QString &name) const;
+    void bind(int index, const QVariant &value);
+    void bindText(int index, const QString &text);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
+
+    // Steps once; true while a row is there.
+    bool next();
+    // Runs a statement that returns no rows, then makes it ready to run again
+    // (its bindings stay).
+    void execute();
+    // Rows changed by the last execute().
+    int changes() const;
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString declaredType(int column) const;
+    // The SQLite storage class of the current row's value.
+    int columnKind(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // The text of the current row's value, valid until the next step.
+    QStringView text(int column) const;
+    // The same as the database keeps it, UTF-8: no conversion.
+    std::string_view utf8(int column) const;
+    QByteArray blob(int column) const;
+
+private:
+    [[noreturn]] void fail() const;
+    // The database's message, in plain words first when the other program holds the file.
+    QString errorText() const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// The SQLite handle of a Qt SQL connection; throws DbError when it is not open.
+sqlite3 *sqliteHandle(const QString &connectionName);
