@@ -1,3 +1,4 @@
+#include "accounts/PreparedStatement.h"
 #include "core/DataMod.h"
 #include "core/DatabaseErrorText.h"
 #include "db/DatabaseMaker.h"
@@ -163,6 +164,28 @@ private slots:
         const QSqlError error(QStringLiteral("Unable to execute statement"), QStringLiteral("database is locked"),
                               QSqlError::StatementError, code);
         QCOMPARE(databaseErrorText(error), shown);
+    }
+
+    // Statements run on the SQLite handle itself say it the same way.
+    void busyNativeStatementIsSaidPlainly()
+    {
+        TestDataModule db;
+        QSqlQuery(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)))
+            .exec(QStringLiteral("PRAGMA busy_timeout=50"));
+        QCOMPARE(db.exec(QStringLiteral("BEGIN IMMEDIATE")), 0);
+        QString shown;
+        try {
+            PreparedStatement insert(QStringLiteral("insert into x_yyb (nr, bz, drq) values (:nr, 'N', '2026-12-13')"));
+            insert.bind(QStringLiteral("nr"), QStringLiteral("请张三取药"));
+            insert.exec();
+        } catch (const DbError &error) {
+            shown = error.text();
+        }
+        db.exec(QStringLiteral("ROLLBACK"));
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), BusyText);
+        QVERIFY2(lines.last().contains(QStringLiteral("locked")), qPrintable(shown));
     }
 
     void connectWorksOnTheMadeFileInWalMode()
