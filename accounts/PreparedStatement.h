@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 // One statement on the data module's connection, prepared once and run many
 // times with new values: the statement pieces that write thousands of rows
 // use it instead of preparing the text again for every row. Dates are bound
@@ -21,5 +23,10 @@ public:
     void exec();
 
 private:
+    // What each parameter holds now: a row that repeats the last row's value
+    // (a slip's customer, day and number) is not bound again.
+    bool holds(int index, const QVariant &value) const;
+
     SqliteStatement m_statement;
+    std::vector<QVariant> m_bound;
 };

@@ -1,3 +1,4 @@
+#include "accounts/PreparedStatement.h"
 #include "accounts/StatementBuilder.h"
 #include "core/DataMod.h"
 #include "platform/DateFormats.h"
@@ -238,6 +239,39 @@ private slots:
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
         QCOMPARE(b.displayed(), first);
         QCOMPARE(b.accounts.column("select count(*) from x_cwhzb"), QStringList{"1"});
+    }
+
+    // The prepared insert skips binding a value the last row already bound;
+    // each row must still be stored with its own value and kind.
+    void preparedInsertStoresEveryRowsOwnValue_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("null and empty texts") << QVariantList{QString(), QString(""), QString(""), QString()}
+                                             << QStringList{"null NULL", "text ''", "text ''", "null NULL"};
+        QTest::newRow("repeated texts") << QVariantList{"A", "A", "B", "A"}
+                                        << QStringList{"text 'A'", "text 'A'", "text 'B'", "text 'A'"};
+        QTest::newRow("whole and real numbers") << QVariantList{1, 1.0, 1.0, qlonglong(1), 1.5}
+                                                << QStringList{"integer 1", "real 1.0", "real 1.0", "integer 1",
+                                                               "real 1.5"};
+        QTest::newRow("days and texts") << QVariantList{QDate(2024, 1, 5), QDate(2024, 1, 5), "x", QDate(), QDate(2024, 1, 6)}
+                                        << QStringList{"text '2024-01-05'", "text '2024-01-05'", "text 'x'", "null NULL",
+                                                       "text '2024-01-06'"};
+    }
+
+    void preparedInsertStoresEveryRowsOwnValue()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(QStringList, stored);
+        Build b;
+        b.accounts.column(QStringLiteral("create temp table bound(n integer primary key, v)"));
+        PreparedStatement insert(QStringLiteral("insert into bound(v) values(:v)"));
+        const int v = insert.index(QStringLiteral("v"));
+        for (const QVariant &value : values) {
+            insert.bind(v, value);
+            insert.exec();
+        }
+        QCOMPARE(b.accounts.column(QStringLiteral("select typeof(v) || ' ' || quote(v) from bound order by n")), stored);
     }
 
     void checksRefuseInOrderAndChangeNothing_data()
