@@ -3,12 +3,14 @@
 #include "platform/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -16,6 +18,7 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -40,6 +43,48 @@ QFont defaultReportFont()
     font.setPointSizeF(9);
     return font;
 }
+
+// Threads that lay out independent pages side by side. They live as long as
+// the program: the fonts a layout holds belong to the thread that made it,
+// and the pages are painted long after.
+class LayoutHelpers {
+public:
+    static const std::vector<QObject *> &contexts()
+    {
+        static LayoutHelpers instance;
+        return instance.m_contexts;
+    }
+
+private:
+    LayoutHelpers()
+    {
+        const int count = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+        for (int i = 0; i < count; ++i) {
+            auto *thread = new QThread;
+            thread->setObjectName(QStringLiteral("ReportLayout%1").arg(i + 1));
+            auto *context = new QObject;
+            context->moveToThread(thread);
+            QObject::connect(thread, &QThread::finished, context, &QObject::deleteLater);
+            thread->start();
+            m_contexts.push_back(context);
+        }
+        qAddPostRoutine(&LayoutHelpers::stop);
+    }
+    static void stop()
+    {
+        static bool stopped = false;
+        if (stopped)
+            return;
+        stopped = true;
+        for (QObject *context : contexts()) {
+            QThread *thread = context->thread();
+            thread->quit();
+            thread->wait();
+        }
+    }
+
+    std::vector<QObject *> m_contexts;
+};
 
 constexpr double LayoutDpi = 96.0;
 constexpr double PointsPerPx = 72.0 / LayoutDpi;
@@ -162,22 +207,24 @@ private:
     }
 
     // Roll paper: one page per header row, never cut, so its bands one under
-    // the other make one document.
+    // the other make one document. The pages are independent and laid out
+    // side by side; their order stays that of the header rows.
     void buildRoll()
     {
         const int rows = std::max(1, int(d.rows.size()));
+        std::vector<ReportTemplate::Page> wholes(static_cast<std::size_t>(rows));
         for (int i = 0; i < rows; ++i) {
             const ReportMasterRow *header = d.rows.isEmpty() ? nullptr : &d.rows.at(i);
             const QVariantMap fields = header ? header->fields : QVariantMap();
             const ReportPageFields pageFields{i + 1, rows, 1, 1};
+            ReportTemplate::Page &whole = wholes[std::size_t(i)];
             QString bodies;
-            QHash<QString, QImage> images;
             const auto addBand = [&](ReportBand kind, const QVariantMap &row, const ReportPageFields *pf) {
                 if (!t.hasBand(kind) || !reads(kind))
                     return;
                 const ReportTemplate::Page rendered = t.renderBandBody(kind, row, pf);
                 bodies += rendered.html;
-                images.insert(rendered.images);
+                whole.images.insert(rendered.images);
             };
             addBand(ReportBand::PageHeader, fields, &pageFields);
             if (header) {
@@ -187,12 +234,43 @@ private:
                 addBand(ReportBand::MasterFooter, fields, nullptr);
             }
             addBand(ReportBand::PageFooter, fields, &pageFields);
-            const int document = r.addDocument(t.wholePage(bodies), images);
-            const double height = r.documentHeight(document);
-            r.m_pages.push_back({{{0, height, document, 0, -1}}});
-            r.m_heightPx = std::max(r.m_heightPx, std::ceil(height));
-            pageDone();
+            whole.html = t.wholePage(bodies);
         }
+
+        std::vector<std::unique_ptr<QTextDocument>> documents(static_cast<std::size_t>(rows));
+        std::atomic<int> next{0};
+        QSemaphore done;
+        QSemaphore helpersOut; // the helpers read this frame until they leave
+        QThread *builder = QThread::currentThread();
+        const double width = r.m_widthPx;
+        const auto work = [&] {
+            for (int i = next++; i < rows; i = next++) {
+                const ReportTemplate::Page &whole = wholes[std::size_t(i)];
+                auto document = makeDocument(whole.html, whole.images, width);
+                document->size(); // the layout happens here, on this thread
+                document->moveToThread(builder);
+                documents[std::size_t(i)] = std::move(document);
+                done.release();
+            }
+            helpersOut.release();
+        };
+        const std::vector<QObject *> &helpers = LayoutHelpers::contexts();
+        for (QObject *helper : helpers)
+            QMetaObject::invokeMethod(helper, work);
+        for (int i = 0; i < rows; ++i) {
+            done.acquire();
+            if (m_progress)
+                m_progress(i + 1);
+        }
+        helpersOut.acquire(int(helpers.size()));
+        for (auto &document : documents) {
+            r.m_documents.push_back(std::move(document));
+            const int index = int(r.m_documents.size()) - 1;
+            const double height = r.documentHeight(index);
+            r.m_pages.push_back({{{0, height, index, 0, -1}}});
+            r.m_heightPx = std::max(r.m_heightPx, std::ceil(height));
+        }
+        pageDone();
     }
 
     // The height of a page band with the widest page numbers this report can have.
@@ -340,7 +418,8 @@ PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const Repor
 
 PreparedReport::~PreparedReport() = default;
 
-int PreparedReport::addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight)
+std::unique_ptr<QTextDocument> PreparedReport::makeDocument(const QString &html, const QHash<QString, QImage> &images,
+                                                            double width, double sliceHeight)
 {
     auto document = std::make_unique<QTextDocument>();
     document->documentLayout()->setPaintDevice(layoutDevice());
@@ -351,10 +430,15 @@ int PreparedReport::addDocument(const QString &html, const QHash<QString, QImage
         document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
     document->setHtml(html);
     if (sliceHeight > 0)
-        document->setPageSize(QSizeF(m_widthPx, sliceHeight));
+        document->setPageSize(QSizeF(width, sliceHeight));
     else
-        document->setTextWidth(m_widthPx);
-    m_documents.push_back(std::move(document));
+        document->setTextWidth(width);
+    return document;
+}
+
+int PreparedReport::addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight)
+{
+    m_documents.push_back(makeDocument(html, images, m_widthPx, sliceHeight));
     return int(m_documents.size()) - 1;
 }
 

@@ -83,6 +83,8 @@ private:
     };
     class Builder;
 
+    static std::unique_ptr<QTextDocument> makeDocument(const QString &html, const QHash<QString, QImage> &images,
+                                                       double width, double sliceHeight = 0);
     int addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight = 0);
     double documentHeight(int document) const;
     bool takeRowShape(const QTextDocument &reference);
