@@ -1,5 +1,6 @@
 #include "platform/PreparedReport.h"
 
+#include "platform/ReportFiles.h"
 #include "platform/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
-#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QSemaphore>
@@ -542,24 +542,7 @@ QList<int> PreparedReport::allPages() const
 
 QList<int> PreparedReport::printOrder(const QPrinter &printer) const
 {
-    const QPageRanges ranges = printer.pageRanges();
-    const bool wholeReport = printer.printRange() != QPrinter::PageRange || ranges.isEmpty();
-    QList<int> chosen;
-    for (int i = 0; i < pageCount(); ++i)
-        if (wholeReport || ranges.contains(i + 1))
-            chosen << i;
-
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    QList<int> order;
-    if (printer.collateCopies()) {
-        for (int copy = 0; copy < copies; ++copy)
-            order << chosen;
-    } else {
-        for (int page : chosen)
-            for (int copy = 0; copy < copies; ++copy)
-                order << page;
-    }
-    return order;
+    return reportPrintOrder(pageCount(), printer);
 }
 
 void PreparedReport::paintContent(QPainter &painter, int index) const
