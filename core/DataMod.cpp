@@ -186,6 +186,7 @@ bool TDemoDM::Connect()
         db.close();
         return false;
     }
+    SystemSchema::addMissingIndexes(db);
     m_kept = {};
     m_refusal.clear();
     return true;

@@ -94,6 +94,20 @@ QStringList statements()
     return result;
 }
 
+void addMissingIndexes(QSqlDatabase &db)
+{
+    const QLatin1String create("CREATE INDEX ");
+    QSqlQuery query(db);
+    for (const QString &statement : statements()) {
+        if (!statement.startsWith(create))
+            continue;
+        // An index already there costs nothing and takes no lock.
+        if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + statement.mid(create.size())))
+            qWarning("index not made now: %s", qPrintable(query.lastError().text()));
+        query.finish();
+    }
+}
+
 QString missingPart(const QSqlDatabase &db)
 {
     try {

@@ -10,6 +10,11 @@ namespace SystemSchema {
 // The statements of the schema script, in order.
 QStringList statements();
 
+// Makes the schema's indexes that a file made by an earlier version lacks.
+// Indexes change no result, only speed: one that cannot be made now (the
+// other program holds the file) is made at a later start.
+void addMissingIndexes(QSqlDatabase &db);
+
 // What the database on that open connection lacks of the system's tables
 // and columns, as a short text; empty when it holds them all. Only reads.
 QString missingPart(const QSqlDatabase &db);

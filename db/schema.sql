@@ -98,6 +98,10 @@ CREATE TABLE x_djmxb (
   zdjh TEXT NOT NULL ON CONFLICT REPLACE DEFAULT '' COLLATE NOCASE
 );
 CREATE INDEX x_djmxb_djh ON x_djmxb (djh);
+-- The sales analysis groups every line of a period by customer or by goods;
+-- these hold every column it reads, already in group order.
+CREATE INDEX x_djmxb_khmc_drq ON x_djmxb (khmc, drq, sl, je, zkhje);
+CREATE INDEX x_djmxb_spmc_xhgg_drq ON x_djmxb (spmc, xhgg, drq, sl, je, zkhje);
 
 CREATE TABLE x_djhzb (
   iid INTEGER PRIMARY KEY AUTOINCREMENT,

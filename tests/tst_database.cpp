@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlField>
@@ -197,6 +198,30 @@ private slots:
         q->open();
         QCOMPARE(q->field(QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from x_yyb")).toInt(), 0);
+    }
+
+    // A file made before the analysis indexes existed gets them when a
+    // program opens it; while the other program holds the file it opens all
+    // the same and makes them at a later start.
+    void connectAddsTheIndexesAFileLacks()
+    {
+        TestDataModule db;
+        const QString indexes = QStringLiteral(
+            "select count(*) from sqlite_master where type='index' and name in ('x_djmxb_khmc_drq','x_djmxb_spmc_xhgg_drq')");
+        QCOMPARE(db.scalar(indexes).toInt(), 2);
+        QCOMPARE(db.exec(QStringLiteral("drop index x_djmxb_khmc_drq")), 0);
+        QCOMPARE(db.exec(QStringLiteral("drop index x_djmxb_spmc_xhgg_drq")), 0);
+        QCOMPARE(db.scalar(indexes).toInt(), 0);
+
+        TDemoDM::setBusyTimeoutMs(100);
+        const auto timeoutBack = qScopeGuard([] { TDemoDM::setBusyTimeoutMs(10000); });
+        QCOMPARE(db.exec(QStringLiteral("BEGIN IMMEDIATE")), 0);
+        QVERIFY(db.dm()->Reconnect());
+        QCOMPARE(db.exec(QStringLiteral("ROLLBACK")), 0);
+        QCOMPARE(db.scalar(indexes).toInt(), 0);
+
+        QVERIFY(db.dm()->Reconnect());
+        QCOMPARE(db.scalar(indexes).toInt(), 2);
     }
 
     // What is refused is left byte for byte as it was, and nothing is
