@@ -86,8 +86,6 @@ struct ColumnTable::Column {
     std::unique_ptr<TextIds> textIndex;
     std::vector<QVariant> variants;
 
-    int size() const { return rows; }
-
     QVariant at(int row) const
     {
         switch (kind) {
