@@ -1,6 +1,9 @@
 #include "core/ColumnTable.h"
 
+#include "core/ChunkedArray.h"
+#include "core/RowBatch.h"
 #include "core/SqliteStatement.h"
+#include "core/TextIds.h"
 
 #include <QCollator>
 
@@ -8,9 +11,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -49,6 +50,22 @@ int storedKind(int sqliteKind)
 // Nulls come back as a null text, as the driver gives them.
 QVariant nullValue() { return QVariant(QMetaType::fromType<QString>()); }
 
+// The rows holding a null in a typed column; nulls are rare there, so a
+// row without one costs nothing when appended.
+class NullRows {
+public:
+    void set(size_t row)
+    {
+        if (row / 64 >= m_words.size())
+            m_words.resize(row / 64 + 1, 0);
+        m_words[row / 64] |= quint64(1) << (row % 64);
+    }
+    bool at(size_t row) const { return row / 64 < m_words.size() && (m_words[row / 64] >> (row % 64)) & 1; }
+
+private:
+    std::vector<quint64> m_words;
+};
+
 } // namespace
 
 struct ColumnTable::Column {
@@ -59,34 +76,15 @@ struct ColumnTable::Column {
     Kind kind = Kind::Nulls;
     int declared = QMetaType::UnknownType; // from the declared type; UnknownType: take the first row's
     int firstRowKind = QMetaType::UnknownType;
-    int nullsBefore = 0; // nulls counted while the kind was not known
-    std::vector<bool> nulls;
-    std::vector<qint64> integers;
-    std::vector<double> reals;
-    std::vector<quint32> textIds;
+    int rows = 0;
+    NullRows nulls;
+    ChunkedArray<qint64> integers;
+    ChunkedArray<double> reals;
+    ChunkedArray<quint32> textIds;
     std::vector<QString> texts;
-    // Texts seen while loading, as the database keeps them, and the last one:
-    // equal texts come in runs (a slip's lines share its customer and day).
-    struct Utf8Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, quint32, Utf8Hash, std::equal_to<>> textIndex;
-    const std::string *lastText = nullptr; // a key of textIndex: its nodes stay put
-    quint32 lastTextId = 0;
+    // Texts seen while loading, as the database keeps them; freed by finish().
+    std::unique_ptr<TextIds> textIndex;
     std::vector<QVariant> variants;
-
-    int size() const
-    {
-        switch (kind) {
-        case Kind::Nulls:
-            return nullsBefore;
-        case Kind::Variants:
-            return int(variants.size());
-        default:
-            return int(nulls.size());
-        }
-    }
 
     QVariant at(int row) const
     {
@@ -98,7 +96,7 @@ struct ColumnTable::Column {
         default:
             break;
         }
-        if (nulls[size_t(row)])
+        if (nulls.at(size_t(row)))
             return nullValue();
         switch (kind) {
         case Kind::Integers:
@@ -112,24 +110,17 @@ struct ColumnTable::Column {
 
     quint32 textId(std::string_view text)
     {
-        if (lastText && text == *lastText)
-            return lastTextId;
-        auto found = textIndex.find(text);
-        if (found == textIndex.end()) {
-            const auto id = quint32(texts.size());
+        const quint32 id = textIndex->idOf(text);
+        if (id == texts.size())
             texts.emplace_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
-            found = textIndex.emplace(std::string(text), id).first;
-        }
-        lastText = &found->first;
-        lastTextId = found->second;
-        return lastTextId;
+        return id;
     }
 
     void becomeVariants()
     {
         std::vector<QVariant> all;
-        all.reserve(size_t(size()) + 1);
-        for (int row = 0; row < size(); ++row)
+        all.reserve(size_t(rows) + 1);
+        for (int row = 0; row < rows; ++row)
             all.push_back(at(row));
         variants = std::move(all);
         kind = Kind::Variants;
@@ -137,86 +128,98 @@ struct ColumnTable::Column {
         integers = {};
         reals = {};
         textIds = {};
+        textIndex.reset();
     }
 
     void beginKind(Kind typed)
     {
         kind = typed;
-        nulls.assign(size_t(nullsBefore), true);
-        const size_t filler = size_t(nullsBefore);
-        if (typed == Kind::Integers)
-            integers.assign(filler, 0);
-        else if (typed == Kind::Reals)
-            reals.assign(filler, 0);
+        for (int row = 0; row < rows; ++row) {
+            nulls.set(size_t(row));
+            pushFiller();
+        }
+        if (typed == Kind::Texts)
+            textIndex = std::make_unique<TextIds>();
+    }
+
+    void pushFiller()
+    {
+        if (kind == Kind::Integers)
+            integers.push_back(0);
+        else if (kind == Kind::Reals)
+            reals.push_back(0);
         else
-            textIds.assign(filler, 0);
+            textIds.push_back(0);
     }
 
     void appendNull()
     {
-        switch (kind) {
-        case Kind::Nulls:
-            ++nullsBefore;
-            return;
-        case Kind::Variants:
+        if (kind == Kind::Variants) {
             variants.push_back(nullValue());
-            return;
-        case Kind::Integers:
-            integers.push_back(0);
-            break;
-        case Kind::Reals:
-            reals.push_back(0);
-            break;
-        case Kind::Texts:
-            textIds.push_back(0);
-            break;
+        } else if (kind != Kind::Nulls) {
+            nulls.set(size_t(rows));
+            pushFiller();
         }
-        nulls.push_back(true);
+        ++rows;
     }
 
-    void append(const SqliteStatement &statement, int column)
-    {
-        const int stored = statement.columnKind(column);
-        if (stored == SQLITE_NULL) {
-            appendNull();
-            return;
-        }
-        const Kind wanted = stored == SQLITE_INTEGER ? Kind::Integers
-                            : stored == SQLITE_FLOAT ? Kind::Reals
-                            : stored == SQLITE_TEXT  ? Kind::Texts
-                                                     : Kind::Variants;
-        if (kind == Kind::Nulls && wanted != Kind::Variants)
-            beginKind(wanted);
-        else if (kind != wanted && kind != Kind::Variants)
-            becomeVariants();
-        switch (kind) {
-        case Kind::Integers:
-            integers.push_back(statement.integer(column));
-            break;
-        case Kind::Reals:
-            reals.push_back(statement.real(column));
-            break;
-        case Kind::Texts:
-            textIds.push_back(textId(statement.utf8(column)));
-            break;
-        default:
-            variants.push_back(variantOf(statement, column, stored));
-            return;
-        }
-        nulls.push_back(false);
-    }
-
-    static QVariant variantOf(const SqliteStatement &statement, int column, int stored)
+    static Kind kindOf(int stored)
     {
         switch (stored) {
         case SQLITE_INTEGER:
-            return QVariant(statement.integer(column));
+            return Kind::Integers;
         case SQLITE_FLOAT:
-            return QVariant(statement.real(column));
+            return Kind::Reals;
         case SQLITE_TEXT:
-            return QVariant(statement.text(column).toString());
+            return Kind::Texts;
+        default:
+            return Kind::Variants;
+        }
+    }
+
+    void append(const SqliteValue &cell)
+    {
+        if (rows == 0)
+            firstRowKind = storedKind(cell.kind);
+        if (cell.kind == SQLITE_NULL) {
+            appendNull();
+            return;
+        }
+        const Kind wanted = kindOf(cell.kind);
+        if (kind != wanted) {
+            if (kind == Kind::Nulls && wanted != Kind::Variants)
+                beginKind(wanted);
+            else if (kind != Kind::Variants)
+                becomeVariants();
+        }
+        switch (kind) {
+        case Kind::Integers:
+            integers.push_back(cell.integer);
+            break;
+        case Kind::Reals:
+            reals.push_back(cell.real);
+            break;
+        case Kind::Texts:
+            textIds.push_back(textId(cell.bytes));
+            break;
+        default:
+            variants.push_back(variantOf(cell));
+            break;
+        }
+        ++rows;
+    }
+
+    static QVariant variantOf(const SqliteValue &cell)
+    {
+        switch (cell.kind) {
+        case SQLITE_INTEGER:
+            return QVariant(cell.integer);
+        case SQLITE_FLOAT:
+            return QVariant(cell.real);
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size())));
         case SQLITE_BLOB:
-            return QVariant(statement.blob(column));
+            return QVariant(QByteArray(cell.bytes.data(), qsizetype(cell.bytes.size())));
         default:
             return nullValue();
         }
@@ -262,23 +265,17 @@ void ColumnTable::start(const SqliteStatement &statement)
     }
 }
 
-void ColumnTable::append(const SqliteStatement &statement)
+void ColumnTable::append(const RowBatch &batch, int column)
 {
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        Column &column = *m_columns[c];
-        if (m_rows == 0)
-            column.firstRowKind = storedKind(statement.columnKind(int(c)));
-        column.append(statement, int(c));
-    }
-    ++m_rows;
+    Column &c = *m_columns[size_t(column)];
+    for (int row = 0; row < batch.rows(); ++row)
+        c.append(batch.value(row, column));
 }
 
 void ColumnTable::finish()
 {
-    for (auto &column : m_columns) {
-        column->lastText = nullptr;
-        column->textIndex = {};
-    }
+    for (auto &column : m_columns)
+        column->textIndex.reset();
 }
 
 QMetaType ColumnTable::type(int column) const
@@ -299,7 +296,7 @@ QVector<int> ColumnTable::sortedOrder(int column, bool descending) const
                          [&](int a, int b) { return descending ? less(b, a) : less(a, b); });
     };
     auto nullsFirst = [&](int a, int b, auto valuesLess) {
-        const bool na = c.nulls[size_t(a)], nb = c.nulls[size_t(b)];
+        const bool na = c.nulls.at(size_t(a)), nb = c.nulls.at(size_t(b));
         if (na || nb)
             return na && !nb;
         return valuesLess(size_t(a), size_t(b));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class RowBatch;
 class SqliteStatement;
 
 // The rows of a select, kept column by column: numbers as numbers, texts
@@ -24,8 +25,10 @@ public:
 
     // Forgets the rows and takes the columns of the statement.
     void start(const SqliteStatement &statement);
-    // Appends the statement's current row.
-    void append(const SqliteStatement &statement);
+    // Appends one column of the batch's rows. Different columns may be
+    // appended by different threads at once; addRows counts the rows after.
+    void append(const RowBatch &batch, int column);
+    void addRows(int rows) { m_rows += rows; }
     // Done appending: the look-up tables of the load are freed.
     void finish();
 

@@ -2,8 +2,8 @@
 
 #include "core/DatabaseErrorText.h"
 #include "core/DbValues.h"
-#include "core/LongWork.h"
 #include "core/SqliteStatement.h"
+#include "core/TableReader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -86,15 +86,7 @@ void Query::open()
         statement.bind(index, param->second);
     }
     // Read whole before the model resets: the window may paint meanwhile.
-    ColumnTable table;
-    table.start(statement);
-    constexpr int RowsBetweenPulses = 1024;
-    while (statement.next()) {
-        table.append(statement);
-        if (table.rowCount() % RowsBetweenPulses == 0)
-            LongWork::pulse();
-    }
-    table.finish();
+    ColumnTable table = TableReader::read(statement);
 
     beginResetModel();
     m_sortField.clear();

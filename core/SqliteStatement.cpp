@@ -164,3 +164,33 @@ std::string_view SqliteStatement::utf8(int column) const
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return std::string_view(data ? data : "", size_t(sqlite3_column_bytes(m_statement, column)));
 }
+
+SqliteValue SqliteStatement::value(int column) const
+{
+    // One look-up of the cell instead of one per call: this statement's
+    // connection is used by this thread alone meanwhile.
+    sqlite3_value *cell = sqlite3_column_value(m_statement, column);
+    SqliteValue value;
+    value.kind = sqlite3_value_type(cell);
+    switch (value.kind) {
+    case SQLITE_INTEGER:
+        value.integer = sqlite3_value_int64(cell);
+        break;
+    case SQLITE_FLOAT:
+        value.real = sqlite3_value_double(cell);
+        break;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        value.bytes = std::string_view(text ? text : "", size_t(sqlite3_value_bytes(cell)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_value_blob(cell));
+        value.bytes = std::string_view(blob ? blob : "", size_t(sqlite3_value_bytes(cell)));
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
+}

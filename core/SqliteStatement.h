@@ -7,6 +7,15 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// One value of a row as SQLite keeps it: a text's UTF-8 bytes (no
+// conversion) or a blob's bytes, valid until the next step.
+struct SqliteValue {
+    int kind = 0; // the storage class, SQLITE_INTEGER...
+    qint64 integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+
 // One statement run straight on the SQLite handle of a named Qt SQL
 // connection: reading or writing a million rows through QSqlQuery costs a
 // QVariant per value. Values are bound and read as the Qt driver binds and
@@ -47,6 +56,8 @@ public:
     // The same as the database keeps it, UTF-8: no conversion.
     std::string_view utf8(int column) const;
     QByteArray blob(int column) const;
+    // The kind and value at once, for reading many rows.
+    SqliteValue value(int column) const;
 
 private:
     [[noreturn]] void fail() const;

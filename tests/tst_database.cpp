@@ -103,6 +103,39 @@ QByteArray fileBytes(const QString &path)
 
 QString makedbToolPath() { return QStringLiteral(KQR_BINARY_DIR "/db/kqr_makedb"); }
 
+// The rows a query keeps must read back exactly as the Qt driver reads them:
+// names, field types, and every cell's kind, nullness and value.
+void compareWithDriver(const Query &q, const QString &select)
+{
+    QSqlQuery driver(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    QVERIFY(driver.exec(select));
+    const QSqlRecord record = driver.record();
+    QCOMPARE(q.fieldNames().size(), record.count());
+    for (int c = 0; c < record.count(); ++c) {
+        QCOMPARE(q.fieldNames().at(c), record.fieldName(c));
+        QCOMPARE(q.fieldType(record.fieldName(c)), record.field(c).metaType());
+    }
+    int row = 0;
+    while (driver.next()) {
+        for (int c = 0; c < record.count(); ++c) {
+            const QVariant kept = q.value(row, record.fieldName(c));
+            const QVariant read = driver.value(c);
+            if (kept.metaType() != read.metaType() || kept.isNull() != read.isNull() || kept != read)
+                QFAIL(qPrintable(QStringLiteral("row %1, %2: kept %3, read %4")
+                                     .arg(row)
+                                     .arg(record.fieldName(c))
+                                     .arg(kept.toString(), read.toString())));
+        }
+        ++row;
+    }
+    QCOMPARE(q.recordCount(), row);
+}
+
+int runningThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class TestDatabase : public QObject {
@@ -769,27 +802,9 @@ private slots:
         Query *q = db.dm()->qcx;
         q->setSql(select);
         q->open();
-        QSqlQuery driver(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
-        QVERIFY(driver.exec(select));
-        const QSqlRecord record = driver.record();
-        QCOMPARE(q->fieldNames().size(), record.count());
-        for (int c = 0; c < record.count(); ++c) {
-            QCOMPARE(q->fieldNames().at(c), record.fieldName(c));
-            QCOMPARE(q->fieldType(record.fieldName(c)), record.field(c).metaType());
-        }
-        int row = 0;
-        while (driver.next()) {
-            for (int c = 0; c < record.count(); ++c) {
-                const QVariant kept = q->value(row, record.fieldName(c));
-                const QVariant read = driver.value(c);
-                const QByteArray where = QStringLiteral("row %1, %2").arg(row).arg(record.fieldName(c)).toUtf8();
-                QVERIFY2(kept.metaType() == read.metaType(), where.constData());
-                QVERIFY2(kept.isNull() == read.isNull(), where.constData());
-                QVERIFY2(kept == read, where.constData());
-            }
-            ++row;
-        }
-        QCOMPARE(q->recordCount(), row);
+        compareWithDriver(*q, select);
+        if (QTest::currentTestFailed())
+            return;
 
         // Sorting: nulls first, then by value; equal values keep their order.
         q->sortRows(QStringLiteral("r"), Qt::AscendingOrder);
@@ -801,6 +816,97 @@ private slots:
         QCOMPARE(q->value(0, QStringLiteral("m")).toString(), QStringLiteral("text"));
         QCOMPARE(q->value(1, QStringLiteral("m")).toString(), QStringLiteral("\x01\x02"));
         QCOMPARE(q->value(2, QStringLiteral("m")).toDouble(), 3.0);
+    }
+
+    // Past a few thousand rows other threads store the rows while the
+    // statement steps: batch edges, kinds changing in a later batch and texts
+    // enough to grow the look-up must all read back as the driver reads them.
+    void bigResultsReadBackAsTheDriverReadsThem_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("untyped");
+        QTest::newRow("a single row") << 1 << "i";
+        QTest::newRow("a batch less a row") << 2047 << "'x'";
+        QTest::newRow("exactly a batch") << 2048 << "i * 0.5";
+        QTest::newRow("a batch and a row") << 2049 << "null";
+        QTest::newRow("numbers turning to texts in a later batch")
+            << 20000 << "case when i < 7000 then i else 'n' || i end";
+        QTest::newRow("nulls, then reals from a later batch") << 20000 << "case when i < 5000 then null else i / 4.0 end";
+        QTest::newRow("nulls, then blobs from a later batch")
+            << 20000 << "case when i < 5000 then null else cast('b' || i as blob) end";
+        QTest::newRow("every kind in turn")
+            << 20000 << "case i % 5 when 0 then i when 1 then i * 1.5 when 2 then '文' || i when 3 then x'0001' end";
+        QTest::newRow("long texts, each new") << 20000 << "printf('长%060d', i)";
+    }
+
+    void bigResultsReadBackAsTheDriverReadsThem()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, untyped);
+        TestDataModule db;
+        db.exec(QStringLiteral("create table t_big(i integer, n integer, r real, t text, d date, m)"));
+        QVERIFY(db.exec(QStringLiteral("insert into t_big with recursive s(i) as (select 0 union all select i + 1 "
+                                       "from s where i < %1 - 1) select i, case when i % 1000 = 0 then null else "
+                                       "i % 37 end, i * 0.25, '客户' || (i / 5), date('2025-01-01', '+' || (i % 300) "
+                                       "|| ' days'), %2 from s")
+                            .arg(rows)
+                            .arg(untyped)) == rows);
+        const QString select =
+            QStringLiteral("select t_big.*, 'x' || t as expr1001, n + 1 as expr1002 from t_big order by i");
+        Query *q = db.dm()->qcx;
+        q->setSql(select);
+        q->open();
+        compareWithDriver(*q, select);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Nulls first, then by value; equal values keep the statement's order.
+        q->sortRows(QStringLiteral("n"), Qt::AscendingOrder);
+        const int nulls = (rows + 999) / 1000;
+        for (int row = 0; row < rows; ++row) {
+            const QVariant n = q->value(row, QStringLiteral("n"));
+            QCOMPARE(n.isNull(), row < nulls);
+            if (row > 0 && !n.isNull()) {
+                const QVariant before = q->value(row - 1, QStringLiteral("n"));
+                QVERIFY(before.isNull() || before.toInt() < n.toInt() ||
+                        (before.toInt() == n.toInt() &&
+                         q->value(row - 1, QStringLiteral("i")).toInt() < q->value(row, QStringLiteral("i")).toInt()));
+            }
+        }
+    }
+
+    // A statement failing at a later row leaves the rows held before, and no
+    // thread of the read behind.
+    void failingStepLeavesTheRowsHeldBefore_data()
+    {
+        QTest::addColumn<int>("failingRow");
+        QTest::newRow("in the first batch") << 100;
+        QTest::newRow("while other threads store") << 6000;
+    }
+
+    void failingStepLeavesTheRowsHeldBefore()
+    {
+        QFETCH(int, failingRow);
+        TestDataModule db;
+        Query *q = db.dm()->qcx;
+        q->setSql(QStringLiteral("select 1 as a union all select 2 union all select 3"));
+        q->open();
+        q->setRecNo(1);
+        const int threads = runningThreads();
+        q->setSql(QStringLiteral("with recursive s(i) as (select 0 union all select i + 1 from s where i < 9999) "
+                                 "select i as a, case when i = %1 then abs(-9223372036854775807 - 1) end as b from s")
+                      .arg(failingRow));
+        try {
+            q->open();
+            QFAIL("no error");
+        } catch (const DbError &error) {
+            QVERIFY2(error.text().contains(QLatin1String("integer overflow")), qPrintable(error.text()));
+        }
+        QTRY_COMPARE(runningThreads(), threads);
+        QCOMPARE(q->fieldNames(), QStringList{QStringLiteral("a")});
+        QCOMPARE(q->recordCount(), 3);
+        QCOMPARE(q->recNo(), 1);
+        QCOMPARE(q->value(2, QStringLiteral("a")).toInt(), 3);
     }
 
     void failingStatementThrowsTheDatabaseMessage()
