@@ -1,6 +1,7 @@
 #include "accounts/StatementHistory.h"
 
 #include "accounts/PreparedStatement.h"
+#include "accounts/StagedTable.h"
 #include "accounts/StatementBuilder.h"
 #include "core/DataMod.h"
 #include "core/DbValues.h"
@@ -52,11 +53,12 @@ private:
     QVariant m_written;
 };
 
-void copyLines(const Query &lines, StatementProgress &progress)
+void stageLines(const Query &lines, StatementProgress &progress, StagedTable &staged)
 {
-    PreparedStatement insert(QStringLiteral(
-        "insert into x_cwmxb_bak(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq)"
-        " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq)"));
+    PreparedStatement insert(
+        QStringLiteral("insert into %1(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq)"
+                       " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq)")
+            .arg(staged.name()));
     struct Copied {
         int param;
         int column;
@@ -74,7 +76,7 @@ void copyLines(const Query &lines, StatementProgress &progress)
         days.emplace_back(insert.index(QString::fromLatin1(day)), StoredDayColumn(lines, day));
     const int count = lines.recordCount();
     progress.progress(0, count, 0);
-    for (int row = 0; row < count; ++row) {
+    staged.write(count, [&](int row) {
         progress.progress(0, count, row + 1);
         for (const Copied &text : texts)
             insert.bind(text.param, DbValues::text(lines.value(row, text.column).toString()));
@@ -83,7 +85,7 @@ void copyLines(const Query &lines, StatementProgress &progress)
         for (const Copied &number : numbers)
             insert.bind(number.param, storedNumber(lines.value(row, number.column)));
         insert.exec();
-    }
+    });
 }
 
 void copySummary(const Query &summary)
@@ -135,7 +137,8 @@ namespace StatementHistory {
 
 bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
 {
-    // Read first, holding no lock; only the copying is one write transaction.
+    // Read and stage first, holding no lock; only the copying is one write
+    // transaction.
     Query *summary = DemoDM->qcxbd;
     Query *lines = DemoDM->qcx;
     const auto closed = qScopeGuard([&] {
@@ -154,10 +157,12 @@ bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
     const QVariantMap key{{QStringLiteral("khmc"), summary->fieldText(QStringLiteral("khmc"))},
                           {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
                           {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
+    StagedTable staged(QStringLiteral("x_cwmxb_bak"));
+    stageLines(*lines, progress, staged);
     inWriteTransaction([&] {
         execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
         execute(QStringLiteral("delete from x_cwhzb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
-        copyLines(*lines, progress);
+        staged.moveIntoTable();
         copySummary(*summary);
     });
     return true;
