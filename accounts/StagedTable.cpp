@@ -106,6 +106,13 @@ void StagedTable::write(int count, const std::function<void(int)> &writeRow)
     }
 }
 
+int StagedTable::insert(const QString &columns, const QString &select)
+{
+    SqliteStatement insert(connection(), QStringLiteral("insert into %1(%2) %3").arg(m_staged, columns, select));
+    insert.execute();
+    return insert.changes();
+}
+
 void StagedTable::moveIntoTable()
 {
     if (lastIdGiven() <= m_lastId) {

@@ -28,6 +28,10 @@ public:
     // them, never inside one.
     void write(int count, const std::function<void(int)> &writeRow);
 
+    // Inserts the rows of select, in its order, into the given columns of
+    // the copy, in one statement; returns how many.
+    int insert(const QString &columns, const QString &select);
+
     // Moves the staged rows into the table; inside a write transaction.
     void moveIntoTable();
 
