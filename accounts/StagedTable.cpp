@@ -62,20 +62,26 @@ StagedTable::StagedTable(const QString &table)
     const qsizetype columns = definition.indexOf(QLatin1Char('('));
     if (columns < 0)
         throw DbError(QStringLiteral("没有表 ") + table);
-    run(QStringLiteral("DROP TABLE IF EXISTS ") + m_staged);
-    run(QStringLiteral("CREATE TEMP TABLE ") + table + QStringLiteral("_staged ") + definition.mid(columns));
+    // Kept for the connection's next staging and emptied: dropping a table
+    // fails while any statement of the connection is still reading.
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral("_staged ") +
+        definition.mid(columns));
+    run(QStringLiteral("delete from ") + m_staged);
     m_lastId = lastIdGiven();
-    SqliteStatement sequence(connection(),
-                             QStringLiteral("insert into temp.sqlite_sequence(name,seq) values(:name, :seq)"));
-    sequence.bindText(1, table + QStringLiteral("_staged"));
-    sequence.bind(2, m_lastId);
-    sequence.execute();
+    for (const char *sql : {"delete from temp.sqlite_sequence where name= :name",
+                            "insert into temp.sqlite_sequence(name,seq) values(:name, :seq)"}) {
+        SqliteStatement sequence(connection(), QString::fromLatin1(sql));
+        sequence.bindText(1, table + QStringLiteral("_staged"));
+        if (sequence.parameterCount() > 1)
+            sequence.bind(2, m_lastId);
+        sequence.execute();
+    }
 }
 
 StagedTable::~StagedTable()
 {
     try {
-        run(QStringLiteral("DROP TABLE IF EXISTS ") + m_staged);
+        run(QStringLiteral("delete from ") + m_staged);
     } catch (const DbError &) {
         // The connection is gone, and its temporary tables with it.
     }

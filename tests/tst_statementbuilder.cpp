@@ -4,6 +4,7 @@
 #include "platform/DateFormats.h"
 #include "support/AccountsFixture.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -39,10 +40,10 @@ struct Build {
         StatementBuilder builder(progress);
         return builder.build({customer, start, end, Today, operatorName});
     }
-    // Temporary tables the builds left on the program's connection.
-    QStringList leftStaged() const
+    // Rows a build left staged on the program's connection.
+    int stagedRows() const
     {
-        return accounts.column(QStringLiteral("select name from temp.sqlite_master where name like '%staged'"));
+        return accounts.column(QStringLiteral("select count(*) from temp.x_cwmxb_staged")).value(0).toInt();
     }
     QStringList displayed() const { return accounts.statementRows(QStringLiteral("pxdrq, iid"), Today); }
     QStringList written() const { return accounts.statementRows(QStringLiteral("iid"), Today); }
@@ -366,7 +367,7 @@ private slots:
         QCOMPARE(b.written(), rows);
         QCOMPARE(b.accounts.statementSummary(), QStringLiteral("200.00/400.00/300.00/300.00"));
         QCOMPARE(b.accounts.receiptMarks(), receipts);
-        QVERIFY(b.leftStaged().isEmpty());
+        QCOMPARE(b.stagedRows(), 0);
     }
 
     // Row ids are never given twice, though the statement is written in one
@@ -396,7 +397,7 @@ private slots:
         QCOMPARE(b.db.scalar("select min(iid) from x_cwmxb").toLongLong(), taken + 1);
         QCOMPARE(b.db.scalar("select max(iid) - min(iid) + 1 from x_cwmxb").toInt(), rows.size());
         QCOMPARE(b.db.scalar("select seq from sqlite_sequence where name='x_cwmxb'").toLongLong(), taken + rows.size());
-        QVERIFY(b.leftStaged().isEmpty());
+        QCOMPARE(b.stagedRows(), 0);
     }
 
     // The rows staged for a build belong to one connection: the other
@@ -410,12 +411,27 @@ private slots:
         QVERIFY(b.db.exec("insert into temp.x_cwmxb_staged(iid, khmc) values(1000000, '李四')") == 1);
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
         const QStringList rows = b.written();
-        QVERIFY(b.leftStaged().isEmpty());
+        QCOMPARE(b.stagedRows(), 0);
         QCOMPARE(b.db.scalar("select count(*) from temp.x_cwmxb_staged").toInt(), 1);
         QVERIFY(DemoDM->Reconnect());
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
         QCOMPARE(b.written(), rows);
         QCOMPARE(b.db.scalar("select count(*) from x_cwmxb where khmc='李四'").toInt(), 0);
+    }
+
+    void buildsWhileAStatementOfTheConnectionStillReads()
+    {
+        Build b;
+        b.accounts.load(WorkedExample);
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        const QStringList rows = b.written();
+        QSqlQuery reading(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        QVERIFY(reading.exec(QStringLiteral("select iid from x_cwmxb")) && reading.next());
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        reading.finish();
+        QCOMPARE(b.written(), rows);
+        QCOMPARE(b.stagedRows(), 0);
     }
 };
 

@@ -81,7 +81,7 @@ private:
     std::function<void()> m_writes;
 };
 
-const QString LeftStaged = QStringLiteral("select name from temp.sqlite_master where name like '%staged'");
+const QString StagedRows = QStringLiteral("select count(*) from temp.x_cwmxb_bak_staged");
 
 } // namespace
 
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(f.prompts.messages().first().contains("summary refused"));
         QCOMPARE(f.accounts.column(history), before);
         QCOMPARE(f.form().pgg1->value(), 0);
-        QVERIFY(f.accounts.column(LeftStaged).isEmpty());
+        QCOMPARE(f.accounts.column(StagedRows), QStringList{"0"});
     }
 
     // The lines are saved with the values a copy line by line would write:
@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(f.data.scalar("select min(iid) from x_cwmxb_bak where khmc<>'李四'").toLongLong(), otherId + 1);
         QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak where khmc<>'李四' order by iid"),
                  f.accounts.column("select " + LineColumns + " from x_cwmxb order by pxdrq, iid"));
-        QVERIFY(f.accounts.column(LeftStaged).isEmpty());
+        QCOMPARE(f.accounts.column(StagedRows), QStringList{"0"});
     }
 
     // --- the scratch statement ---
