@@ -17,6 +17,17 @@ QString connection() { return QString::fromLatin1(TDemoDM::ConnectionName); }
 
 void run(const QString &sql) { SqliteStatement(connection(), sql).execute(); }
 
+// Drops a copy; while a statement of the connection still reads, which
+// forbids dropping a table, empties it instead.
+void discard(const QString &staged)
+{
+    try {
+        run(QStringLiteral("DROP TABLE IF EXISTS ") + staged);
+    } catch (const DbError &) {
+        run(QStringLiteral("delete from ") + staged);
+    }
+}
+
 // A transaction that writes only the connection's temporary tables: it
 // takes no lock on the file.
 class PrivateTransaction {
@@ -62,11 +73,9 @@ StagedTable::StagedTable(const QString &table)
     const qsizetype columns = definition.indexOf(QLatin1Char('('));
     if (columns < 0)
         throw DbError(QStringLiteral("没有表 ") + table);
-    // Kept for the connection's next staging and emptied: dropping a table
-    // fails while any statement of the connection is still reading.
+    discard(m_staged);
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral("_staged ") +
         definition.mid(columns));
-    run(QStringLiteral("delete from ") + m_staged);
     m_lastId = lastIdGiven();
     for (const char *sql : {"delete from temp.sqlite_sequence where name= :name",
                             "insert into temp.sqlite_sequence(name,seq) values(:name, :seq)"}) {
@@ -81,7 +90,7 @@ StagedTable::StagedTable(const QString &table)
 StagedTable::~StagedTable()
 {
     try {
-        run(QStringLiteral("delete from ") + m_staged);
+        discard(m_staged);
     } catch (const DbError &) {
         // The connection is gone, and its temporary tables with it.
     }

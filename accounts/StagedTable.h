@@ -12,7 +12,8 @@
 // The staged rows are numbered after every row id the table has given, so a
 // moved row never takes an id used before. Should the other program number
 // rows of the table meanwhile, the move numbers them anew, in their order.
-// The copy is emptied with the object, after a failure too.
+// The copy is dropped, or at least emptied, with the object, after a
+// failure too.
 class StagedTable {
 public:
     explicit StagedTable(const QString &table);

@@ -43,6 +43,8 @@ struct Build {
     // Rows a build left staged on the program's connection.
     int stagedRows() const
     {
+        if (accounts.column(QStringLiteral("select name from temp.sqlite_master where name='x_cwmxb_staged'")).isEmpty())
+            return 0;
         return accounts.column(QStringLiteral("select count(*) from temp.x_cwmxb_staged")).value(0).toInt();
     }
     QStringList displayed() const { return accounts.statementRows(QStringLiteral("pxdrq, iid"), Today); }

@@ -81,7 +81,9 @@ private:
     std::function<void()> m_writes;
 };
 
-const QString StagedRows = QStringLiteral("select count(*) from temp.x_cwmxb_bak_staged");
+// Staged lines left on the program's connection: none once the copy is dropped.
+const QString StagedRows = QStringLiteral(
+    "select count(*) from temp.sqlite_master where name='x_cwmxb_bak_staged'");
 
 } // namespace
 
