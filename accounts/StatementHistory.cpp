@@ -27,11 +27,36 @@ void execute(const QString &sql, const QVariantMap &params = {})
     q->execSql();
 }
 
-// The lines of linesSql, a select of x_cwmxb in the order its "order by"
-// gives, as one select of the values a line-by-line copy would write:
-// texts as text, days as a valid yyyy-MM-dd day or Null, amounts as real
-// numbers or Null. The text columns turn Null into the empty text themselves.
-QString linesToCopy(const QString &linesSql)
+// The row ids of the scratch lines in the order of linesSql's "order by",
+// numbered in a table private to the connection: sorting the ids alone
+// costs a fraction of sorting whole lines. Emptied with the object.
+class LineOrder {
+public:
+    explicit LineOrder(const QString &linesSql)
+    {
+        execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS x_cwmxb_order(n INTEGER PRIMARY KEY, line INTEGER)"));
+        execute(QStringLiteral("delete from temp.x_cwmxb_order"));
+        const qsizetype order = linesSql.lastIndexOf(QLatin1String("order by"), -1, Qt::CaseInsensitive);
+        execute(QStringLiteral("insert into temp.x_cwmxb_order(line) select iid from x_cwmxb ") +
+                (order < 0 ? QString() : linesSql.mid(order)));
+    }
+    ~LineOrder()
+    {
+        try {
+            execute(QStringLiteral("delete from temp.x_cwmxb_order"));
+        } catch (const DbError &) {
+            // The connection is gone, and its temporary tables with it.
+        }
+    }
+    LineOrder(const LineOrder &) = delete;
+    LineOrder &operator=(const LineOrder &) = delete;
+};
+
+// The lines in the order of LineOrder as one select of the values a
+// line-by-line copy would write: texts as text, days as a valid yyyy-MM-dd
+// day or Null, amounts as real numbers or Null. The text columns turn Null
+// into the empty text themselves.
+QString linesToCopy()
 {
     const auto text = [](const char *c) { return QStringLiteral("cast(%1 as text)").arg(QLatin1String(c)); };
     const auto day = [](const char *c) {
@@ -45,9 +70,9 @@ QString linesToCopy(const QString &linesSql)
                              text("spmc"), text("xhgg"),  text("dw"),      number("sl"),   number("dj"),
                              number("je"), number("yfkje"), number("qkje"), text("bzsm"),  day("ksrq"),
                              day("jsrq")};
-    const qsizetype order = linesSql.lastIndexOf(QLatin1String("order by"), -1, Qt::CaseInsensitive);
-    return QStringLiteral("select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from x_cwmxb ") +
-           (order < 0 ? QString() : linesSql.mid(order));
+    // The order's table leads the join: its rows come in their numbers' order.
+    return QStringLiteral("select ") + values.join(QLatin1Char(',')) +
+           QStringLiteral(" from temp.x_cwmxb_order o cross join x_cwmxb m on m.iid=o.line order by o.n");
 }
 
 void copySummary(const Query &summary)
@@ -112,8 +137,9 @@ bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
                           {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
                           {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
     StagedTable staged(QStringLiteral("x_cwmxb_bak"));
+    const LineOrder order(linesSql);
     const int count = staged.insert(
-        QStringLiteral("khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq"), linesToCopy(linesSql));
+        QStringLiteral("khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq"), linesToCopy());
     progress.progress(0, count, 0);
     progress.progress(0, count, count);
     inWriteTransaction([&] {
