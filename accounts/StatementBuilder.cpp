@@ -1,6 +1,7 @@
 #include "accounts/StatementBuilder.h"
 
 #include "accounts/PreparedStatement.h"
+#include "accounts/StagedTable.h"
 
 #include "core/DataMod.h"
 #include "core/DbValues.h"
@@ -74,7 +75,7 @@ private:
 // The rows of one statement in the order they are written (their row ids
 // are that order). A sales line is kept as its row in the query of the
 // period's lines, so a million of them cost a number each; the few other
-// rows are kept whole. All are written at the end with one prepared insert.
+// rows are kept whole. All are staged at the end with one prepared insert.
 class StatementRows {
 public:
     StatementRows(const QString &customer, const QDate &start, const QDate &end)
@@ -90,12 +91,14 @@ public:
     }
     int count() const { return int(m_order.size()); }
 
-    // Writes every row; lines is the query whose rows addSalesLine named.
-    void write(const Query &lines) const
+    // Stages every row; lines is the query whose rows addSalesLine named.
+    void write(const Query &lines, StagedTable &staged) const
     {
-        PreparedStatement insert(QStringLiteral(
-            "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
-            " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)"));
+        PreparedStatement insert(
+            QStringLiteral("insert into %1(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
+                           " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,"
+                           ":jsrq,:pxdrq)")
+                .arg(staged.name()));
         // The same on every row; a binding stays until it is replaced.
         insert.bind(QStringLiteral("khbh"), m_customer);
         insert.bind(QStringLiteral("khmc"), m_customer);
@@ -104,15 +107,14 @@ public:
         const RowParams params(insert);
         const SalesLineColumns columns(lines);
         SalesDay day;
-        const int total = count();
-        for (int i = 0; i < total; ++i) {
+        staged.write(count(), [&](int i) {
             const int entry = m_order[size_t(i)];
             if (entry >= 0)
                 columns.bind(insert, params, lines, entry, day);
             else
                 bindRow(insert, params, m_others[size_t(-entry - 1)]);
             insert.exec();
-        }
+        });
     }
 
 private:
@@ -221,8 +223,10 @@ public:
 
     // Reads and works out every row; writes nothing.
     StatementTotals plan();
-    // Replaces the scratch statement with the planned one; in a write transaction.
-    void write(const StatementTotals &totals);
+    // Writes the planned rows into the staged copy of the scratch rows.
+    void stage(StagedTable &staged) const { m_rows.write(*DemoDM->qcx, staged); }
+    // Replaces the scratch statement with the staged one; in a write transaction.
+    void write(const StatementTotals &totals, StagedTable &staged);
 
 private:
     enum class ReceiptRow { Month, Deferred, Late };
@@ -516,10 +520,10 @@ StatementTotals StatementRun::plan()
     return totals;
 }
 
-void StatementRun::write(const StatementTotals &totals)
+void StatementRun::write(const StatementTotals &totals, StagedTable &staged)
 {
     emptyScratchTables();
-    m_rows.write(*DemoDM->qcx);
+    staged.moveIntoTable();
     writeSummary(totals, m_phone);
 }
 
@@ -545,12 +549,15 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     m_progress.progress(0, 100, 10);
     const QDate start = DateFormats::toDate(request.startText);
     const QDate end = DateFormats::toDate(request.endText);
-    // Reading and working out take long and lock nothing; the writing is one
-    // short write transaction, so a failure keeps the previous statement whole.
+    // Reading, working out and staging the rows take long and lock nothing;
+    // the writing is one short write transaction, so a failure keeps the
+    // previous statement whole.
     const auto linesClosed = qScopeGuard([] { DemoDM->qcx->close(); });
+    StagedTable staged(QStringLiteral("x_cwmxb"));
     StatementRun run(request, start, end, m_progress);
     outcome.totals = run.plan();
-    inWriteTransaction([&] { run.write(outcome.totals); });
+    run.stage(staged);
+    inWriteTransaction([&] { run.write(outcome.totals, staged); });
     m_progress.progress(0, 100, 0);
     return outcome;
 }

@@ -1,14 +1,13 @@
 #include "accounts/StatementHistory.h"
 
-#include "accounts/PreparedStatement.h"
+#include "accounts/StagedTable.h"
 #include "accounts/StatementBuilder.h"
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/LookupProtocol.h"
 
 #include <QScopeGuard>
-
-#include <vector>
+#include <QStringList>
 
 namespace {
 
@@ -28,62 +27,52 @@ void execute(const QString &sql, const QVariantMap &params = {})
     q->execSql();
 }
 
-// A day column's stored value as it is written again, worked out once for
-// a run of equal values: the days repeat from line to line.
-class StoredDayColumn {
+// The row ids of the scratch lines in the order of linesSql's "order by",
+// numbered in a table private to the connection: sorting the ids alone
+// costs a fraction of sorting whole lines. Emptied with the object.
+class LineOrder {
 public:
-    StoredDayColumn(const Query &lines, const char *name) : m_column(lines.fieldIndex(QString::fromLatin1(name))) {}
-    const QVariant &at(const Query &lines, int row)
+    explicit LineOrder(const QString &linesSql)
     {
-        const QVariant stored = lines.value(row, m_column);
-        if (!m_known || stored != m_stored) {
-            m_known = true;
-            m_stored = stored;
-            const QDate day = storedDay(stored);
-            m_written = day.isValid() ? QVariant(DbValues::day(day)) : QVariant();
-        }
-        return m_written;
+        execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS x_cwmxb_order(n INTEGER PRIMARY KEY, line INTEGER)"));
+        execute(QStringLiteral("delete from temp.x_cwmxb_order"));
+        const qsizetype order = linesSql.lastIndexOf(QLatin1String("order by"), -1, Qt::CaseInsensitive);
+        execute(QStringLiteral("insert into temp.x_cwmxb_order(line) select iid from x_cwmxb ") +
+                (order < 0 ? QString() : linesSql.mid(order)));
     }
-
-private:
-    int m_column;
-    bool m_known = false;
-    QVariant m_stored;
-    QVariant m_written;
+    ~LineOrder()
+    {
+        try {
+            execute(QStringLiteral("delete from temp.x_cwmxb_order"));
+        } catch (const DbError &) {
+            // The connection is gone, and its temporary tables with it.
+        }
+    }
+    LineOrder(const LineOrder &) = delete;
+    LineOrder &operator=(const LineOrder &) = delete;
 };
 
-void copyLines(const Query &lines, StatementProgress &progress)
+// The lines in the order of LineOrder as one select of the values a
+// line-by-line copy would write: texts as text, days as a valid yyyy-MM-dd
+// day or Null, amounts as real numbers or Null. The text columns turn Null
+// into the empty text themselves.
+QString linesToCopy()
 {
-    PreparedStatement insert(QStringLiteral(
-        "insert into x_cwmxb_bak(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq)"
-        " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq)"));
-    struct Copied {
-        int param;
-        int column;
+    const auto text = [](const char *c) { return QStringLiteral("cast(%1 as text)").arg(QLatin1String(c)); };
+    const auto day = [](const char *c) {
+        // A day that is no day of the calendar (a 30 February, a year 0) comes out apart.
+        return QStringLiteral("case when date(substr(%1,1,10),'+0 days')=substr(%1,1,10) and "
+                              "substr(%1,1,4)<>'0000' then substr(%1,1,10) end")
+            .arg(QLatin1String(c));
     };
-    auto copied = [&](std::initializer_list<const char *> names) {
-        std::vector<Copied> all;
-        for (const char *name : names)
-            all.push_back({insert.index(QString::fromLatin1(name)), lines.fieldIndex(QString::fromLatin1(name))});
-        return all;
-    };
-    const std::vector<Copied> texts = copied({"khbh", "khmc", "strdrq", "djh", "spmc", "xhgg", "dw", "bzsm"});
-    const std::vector<Copied> numbers = copied({"sl", "dj", "je", "yfkje", "qkje"});
-    std::vector<std::pair<int, StoredDayColumn>> days;
-    for (const char *day : {"drq", "ksrq", "jsrq"})
-        days.emplace_back(insert.index(QString::fromLatin1(day)), StoredDayColumn(lines, day));
-    const int count = lines.recordCount();
-    progress.progress(0, count, 0);
-    for (int row = 0; row < count; ++row) {
-        progress.progress(0, count, row + 1);
-        for (const Copied &text : texts)
-            insert.bind(text.param, DbValues::text(lines.value(row, text.column).toString()));
-        for (auto &[param, day] : days)
-            insert.bind(param, day.at(lines, row));
-        for (const Copied &number : numbers)
-            insert.bind(number.param, storedNumber(lines.value(row, number.column)));
-        insert.exec();
-    }
+    const auto number = [](const char *c) { return QStringLiteral("cast(%1 as real)").arg(QLatin1String(c)); };
+    const QStringList values{text("khbh"), text("khmc"),  day("drq"),      text("strdrq"), text("djh"),
+                             text("spmc"), text("xhgg"),  text("dw"),      number("sl"),   number("dj"),
+                             number("je"), number("yfkje"), number("qkje"), text("bzsm"),  day("ksrq"),
+                             day("jsrq")};
+    // The order's table leads the join: its rows come in their numbers' order.
+    return QStringLiteral("select ") + values.join(QLatin1Char(',')) +
+           QStringLiteral(" from temp.x_cwmxb_order o cross join x_cwmxb m on m.iid=o.line order by o.n");
 }
 
 void copySummary(const Query &summary)
@@ -135,29 +124,28 @@ namespace StatementHistory {
 
 bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
 {
-    // Read first, holding no lock; only the copying is one write transaction.
+    // Staged first, holding no lock; only the copying is one write transaction.
     Query *summary = DemoDM->qcxbd;
-    Query *lines = DemoDM->qcx;
-    const auto closed = qScopeGuard([&] {
-        summary->close();
-        lines->close();
-    });
+    const auto closed = qScopeGuard([&] { summary->close(); });
     summary->close();
     summary->setSql(QStringLiteral("select * from x_cwhzb order by iid "));
     summary->open();
     if (summary->isEmpty())
         return false;
-    lines->close();
-    lines->setSql(linesSql);
-    lines->open();
     // The built statement's own key, whatever the edits show by now.
     const QVariantMap key{{QStringLiteral("khmc"), summary->fieldText(QStringLiteral("khmc"))},
                           {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
                           {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
+    StagedTable staged(QStringLiteral("x_cwmxb_bak"));
+    const LineOrder order(linesSql);
+    const int count = staged.insert(
+        QStringLiteral("khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq"), linesToCopy());
+    progress.progress(0, count, 0);
+    progress.progress(0, count, count);
     inWriteTransaction([&] {
         execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
         execute(QStringLiteral("delete from x_cwhzb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
-        copyLines(*lines, progress);
+        staged.moveIntoTable();
         copySummary(*summary);
     });
     return true;

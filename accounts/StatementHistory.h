@@ -29,10 +29,10 @@ namespace StatementHistory {
 
 // Saves the statement of the scratch tables under the customer and period of
 // its own summary row, replacing the copy saved under them before. The lines
-// are read with linesSql (the statement grid's order), holding no lock, and
-// copied without their sort date in one write transaction; progress runs
-// from 0 to the number of lines. Returns
-// false, having written nothing, when there is no summary row.
+// are staged without their sort date in the order of linesSql (the statement
+// grid's select of x_cwmxb), holding no lock, then copied in one write
+// transaction; progress runs from 0 to the number of lines. Returns false,
+// having written nothing, when there is no summary row.
 bool saveScratchStatement(const QString &linesSql, StatementProgress &progress);
 
 // Empties both scratch tables, whatever statement they hold.

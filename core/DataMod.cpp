@@ -1,6 +1,7 @@
 #include "core/DataMod.h"
 
 #include "core/DatabaseErrorText.h"
+#include "core/SqliteStatement.h"
 #include "core/SystemSchema.h"
 #include "platform/FileSystemKind.h"
 #include "platform/ProgramFolder.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 TDemoDM *DemoDM = nullptr;
 
@@ -269,3 +272,14 @@ void WriteTransaction::commit()
 }
 
 bool WriteTransaction::active() { return transactionDepth > 0; }
+
+bool transactionOpen()
+{
+    if (WriteTransaction::active())
+        return true;
+    try {
+        return sqlite3_get_autocommit(sqliteHandle(QString::fromLatin1(TDemoDM::ConnectionName))) == 0;
+    } catch (const DbError &) {
+        return false;
+    }
+}

@@ -108,6 +108,10 @@ private:
     bool m_done = false;
 };
 
+// True while democnn is inside any transaction: a write transaction, or
+// one that writes only its own temporary tables.
+bool transactionOpen();
+
 // Runs the writes of an action in one write transaction.
 template <class Writes>
 auto inWriteTransaction(Writes &&writes)

@@ -39,6 +39,9 @@ void LongWork::pulse()
     QElapsedTimer &since = innermost->m_sinceEvents;
     if (since.isValid() && since.elapsed() < PaintEveryMs)
         return;
+    // A timer of this program could start a write transaction of its own.
+    if (transactionOpen())
+        return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     since.start();
 }

@@ -8,7 +8,7 @@
 // years of slips, a statement build or save). While one lives its widgets
 // are disabled, so no second action on the same data starts, and pulse(),
 // which the long loops call, lets the window paint and its timers run; user
-// input waits until the work ends. Outside of one, and inside a write
+// input waits until the work ends. Outside of one, and inside any
 // transaction, pulse() does nothing: the other program never waits for a
 // repaint.
 class LongWork {

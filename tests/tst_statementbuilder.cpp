@@ -4,6 +4,7 @@
 #include "platform/DateFormats.h"
 #include "support/AccountsFixture.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 const QDate Today(2024, 4, 2);
 const QString Suffix = StatementBuilder::DeferredRemark;
 
-// Every report of a build as "position/maximum".
+// Every report of a build as "position/maximum"; the report "20/100", while
+// the build reads, may run what the other program does meanwhile.
 class RecordingProgress final : public StatementProgress {
 public:
     void progress(int minimum, int maximum, int position) override
@@ -19,8 +21,11 @@ public:
         if (minimum != 0)
             seen << QStringLiteral("minimum %1").arg(minimum);
         seen << QStringLiteral("%1/%2").arg(position).arg(maximum);
+        if (meanwhile && seen.last() == QStringLiteral("20/100"))
+            std::exchange(meanwhile, nullptr)();
     }
     QStringList seen;
+    std::function<void()> meanwhile;
 };
 
 struct Build {
@@ -34,6 +39,13 @@ struct Build {
         progress.seen.clear();
         StatementBuilder builder(progress);
         return builder.build({customer, start, end, Today, operatorName});
+    }
+    // Rows a build left staged on the program's connection.
+    int stagedRows() const
+    {
+        if (accounts.column(QStringLiteral("select name from temp.sqlite_master where name='x_cwmxb_staged'")).isEmpty())
+            return 0;
+        return accounts.column(QStringLiteral("select count(*) from temp.x_cwmxb_staged")).value(0).toInt();
     }
     QStringList displayed() const { return accounts.statementRows(QStringLiteral("pxdrq, iid"), Today); }
     QStringList written() const { return accounts.statementRows(QStringLiteral("iid"), Today); }
@@ -357,6 +369,71 @@ private slots:
         QCOMPARE(b.written(), rows);
         QCOMPARE(b.accounts.statementSummary(), QStringLiteral("200.00/400.00/300.00/300.00"));
         QCOMPARE(b.accounts.receiptMarks(), receipts);
+        QCOMPARE(b.stagedRows(), 0);
+    }
+
+    // Row ids are never given twice, though the statement is written in one
+    // step after the other program may have numbered rows of its own.
+    void rebuiltStatementTakesIdsAfterEveryEarlierOne_data()
+    {
+        QTest::addColumn<bool>("otherProgramWritesMeanwhile");
+        QTest::newRow("built again") << false;
+        QTest::newRow("the other program writes a row meanwhile") << true;
+    }
+    void rebuiltStatementTakesIdsAfterEveryEarlierOne()
+    {
+        QFETCH(bool, otherProgramWritesMeanwhile);
+        Build b;
+        b.accounts.load(WorkedExample);
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        const QStringList rows = b.written();
+        qint64 taken = b.db.scalar("select max(iid) from x_cwmxb").toLongLong();
+        if (otherProgramWritesMeanwhile) {
+            b.progress.meanwhile = [&] {
+                QCOMPARE(b.db.exec("insert into x_cwmxb(khmc) values('李四')"), 1);
+                taken = b.db.scalar("select max(iid) from x_cwmxb").toLongLong();
+            };
+        }
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        QCOMPARE(b.written(), rows);
+        QCOMPARE(b.db.scalar("select min(iid) from x_cwmxb").toLongLong(), taken + 1);
+        QCOMPARE(b.db.scalar("select max(iid) - min(iid) + 1 from x_cwmxb").toInt(), rows.size());
+        QCOMPARE(b.db.scalar("select seq from sqlite_sequence where name='x_cwmxb'").toLongLong(), taken + rows.size());
+        QCOMPARE(b.stagedRows(), 0);
+    }
+
+    // The rows staged for a build belong to one connection: the other
+    // program's staged rows never reach this one's statement, and a
+    // connection made again builds as before.
+    void buildsOnTwoConnectionsKeepTheirStagedRowsApart()
+    {
+        Build b;
+        b.accounts.load(WorkedExample);
+        QVERIFY(b.db.exec("create temp table x_cwmxb_staged as select * from x_cwmxb") >= 0);
+        QVERIFY(b.db.exec("insert into temp.x_cwmxb_staged(iid, khmc) values(1000000, '李四')") == 1);
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        const QStringList rows = b.written();
+        QCOMPARE(b.stagedRows(), 0);
+        QCOMPARE(b.db.scalar("select count(*) from temp.x_cwmxb_staged").toInt(), 1);
+        QVERIFY(DemoDM->Reconnect());
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        QCOMPARE(b.written(), rows);
+        QCOMPARE(b.db.scalar("select count(*) from x_cwmxb where khmc='李四'").toInt(), 0);
+    }
+
+    void buildsWhileAStatementOfTheConnectionStillReads()
+    {
+        Build b;
+        b.accounts.load(WorkedExample);
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        const QStringList rows = b.written();
+        QSqlQuery reading(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        QVERIFY(reading.exec(QStringLiteral("select iid from x_cwmxb")) && reading.next());
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        reading.finish();
+        QCOMPARE(b.written(), rows);
+        QCOMPARE(b.stagedRows(), 0);
     }
 };
 

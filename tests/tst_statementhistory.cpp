@@ -1,3 +1,5 @@
+#include "accounts/StatementBuilder.h"
+#include "accounts/StatementHistory.h"
 #include "accounts/cwskgl.h"
 #include "accounts/xgcwdz.h"
 #include "core/DataMod.h"
@@ -64,6 +66,24 @@ void saveNestedStatements(StatementWindowFixture &f)
     f.buildAndSave("张三", "2024-02-01", "2024-02-29");
     f.prompts.clear();
 }
+
+// Runs what the other program does meanwhile at the first report.
+class OtherProgramMeanwhile final : public StatementProgress {
+public:
+    explicit OtherProgramMeanwhile(std::function<void()> writes) : m_writes(std::move(writes)) {}
+    void progress(int, int, int) override
+    {
+        if (m_writes)
+            std::exchange(m_writes, nullptr)();
+    }
+
+private:
+    std::function<void()> m_writes;
+};
+
+// Staged lines left on the program's connection: none once the copy is dropped.
+const QString StagedRows = QStringLiteral(
+    "select count(*) from temp.sqlite_master where name='x_cwmxb_bak_staged'");
 
 } // namespace
 
@@ -209,6 +229,56 @@ private slots:
         QVERIFY(f.prompts.messages().first().contains("summary refused"));
         QCOMPARE(f.accounts.column(history), before);
         QCOMPARE(f.form().pgg1->value(), 0);
+        QCOMPARE(f.accounts.column(StagedRows), QStringList{"0"});
+    }
+
+    // The lines are saved with the values a copy line by line would write:
+    // texts as text, days as a valid day or Null, amounts as numbers or Null.
+    void saveWritesEachStoredValueAsTheLineCopyDid_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("day with a time") << "drq" << "'2024-01-05 10:30:00'" << "'2024-01-05'";
+        QTest::newRow("day that does not exist") << "drq" << "'2024-02-30'" << "NULL";
+        QTest::newRow("year 0") << "jsrq" << "'0000-01-01'" << "NULL";
+        QTest::newRow("month without its 0") << "drq" << "'2024-1-05'" << "NULL";
+        QTest::newRow("empty day") << "ksrq" << "''" << "NULL";
+        QTest::newRow("amount that is no number") << "je" << "'abc'" << "0.0";
+        QTest::newRow("whole amount") << "sl" << "3" << "3.0";
+        QTest::newRow("no amount") << "dj" << "null" << "NULL";
+        QTest::newRow("no text") << "bzsm" << "null" << "''";
+    }
+    void saveWritesEachStoredValueAsTheLineCopyDid()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, saved);
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        QCOMPARE(f.data.exec(QStringLiteral("update x_cwmxb set %1=%2 where djh='A'").arg(column, stored)), 1);
+        f.prompts.answerYes();
+        f.form().BitBtn3->click();
+        QCOMPARE(f.accounts.column(QStringLiteral("select quote(%1) from x_cwmxb_bak where djh='A'").arg(column)),
+                 QStringList{saved});
+    }
+
+    // Saved lines take ids after every id given before, the other
+    // program's rows written meanwhile included, and keep their order.
+    void saveTakesIdsAfterTheOtherProgramsRows()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        OtherProgramMeanwhile other([&] { QCOMPARE(f.data.exec("insert into x_cwmxb_bak(khmc) values('李四')"), 1); });
+        QVERIFY(StatementHistory::saveScratchStatement(TFormcwskgl::DisplayOrder, other));
+        const qint64 otherId = f.data.scalar("select iid from x_cwmxb_bak where khmc='李四'").toLongLong();
+        QVERIFY(otherId > 0);
+        QCOMPARE(f.data.scalar("select min(iid) from x_cwmxb_bak where khmc<>'李四'").toLongLong(), otherId + 1);
+        QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak where khmc<>'李四' order by iid"),
+                 f.accounts.column("select " + LineColumns + " from x_cwmxb order by pxdrq, iid"));
+        QCOMPARE(f.accounts.column(StagedRows), QStringList{"0"});
     }
 
     // --- the scratch statement ---

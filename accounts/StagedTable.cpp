@@ -1,0 +1,147 @@
+#include "accounts/StagedTable.h"
+
+#include "core/DataMod.h"
+#include "core/LongWork.h"
+#include "core/SqliteStatement.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Often enough for the window to paint between them, seldom enough to cost nothing.
+constexpr int RowsPerTransaction = 4096;
+
+QString connection() { return QString::fromLatin1(TDemoDM::ConnectionName); }
+
+void run(const QString &sql) { SqliteStatement(connection(), sql).execute(); }
+
+// Drops a copy; while a statement of the connection still reads, which
+// forbids dropping a table, empties it instead.
+void discard(const QString &staged)
+{
+    try {
+        run(QStringLiteral("DROP TABLE IF EXISTS ") + staged);
+    } catch (const DbError &) {
+        run(QStringLiteral("delete from ") + staged);
+    }
+}
+
+// A transaction that writes only the connection's temporary tables: it
+// takes no lock on the file.
+class PrivateTransaction {
+public:
+    PrivateTransaction() { run(QStringLiteral("BEGIN")); }
+    ~PrivateTransaction()
+    {
+        if (m_committed)
+            return;
+        try {
+            run(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &) {
+            // SQLite may have rolled back on its own already.
+        }
+    }
+    PrivateTransaction(const PrivateTransaction &) = delete;
+    PrivateTransaction &operator=(const PrivateTransaction &) = delete;
+    void commit()
+    {
+        run(QStringLiteral("COMMIT"));
+        m_committed = true;
+    }
+
+private:
+    bool m_committed = false;
+};
+
+} // namespace
+
+StagedTable::StagedTable(const QString &table)
+    : m_table(table), m_staged(QStringLiteral("temp.") + table + QStringLiteral("_staged"))
+{
+    QString definition;
+    {
+        SqliteStatement create(connection(),
+                               QStringLiteral("select sql from main.sqlite_master where type='table' and name= :name"));
+        create.bindText(1, table);
+        if (create.next())
+            definition = create.text(0).toString();
+    }
+    // The table's own columns, types, defaults and collations: the move
+    // copies the records only between tables of one shape.
+    const qsizetype columns = definition.indexOf(QLatin1Char('('));
+    if (columns < 0)
+        throw DbError(QStringLiteral("没有表 ") + table);
+    discard(m_staged);
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral("_staged ") +
+        definition.mid(columns));
+    m_lastId = lastIdGiven();
+    for (const char *sql : {"delete from temp.sqlite_sequence where name= :name",
+                            "insert into temp.sqlite_sequence(name,seq) values(:name, :seq)"}) {
+        SqliteStatement sequence(connection(), QString::fromLatin1(sql));
+        sequence.bindText(1, table + QStringLiteral("_staged"));
+        if (sequence.parameterCount() > 1)
+            sequence.bind(2, m_lastId);
+        sequence.execute();
+    }
+}
+
+StagedTable::~StagedTable()
+{
+    try {
+        discard(m_staged);
+    } catch (const DbError &) {
+        // The connection is gone, and its temporary tables with it.
+    }
+}
+
+qint64 StagedTable::lastIdGiven() const
+{
+    SqliteStatement last(connection(),
+                         QStringLiteral("select max(ifnull((select seq from main.sqlite_sequence where name= :name),0),"
+                                        "ifnull((select max(rowid) from main.%1),0))")
+                             .arg(m_table));
+    last.bindText(1, m_table);
+    last.next();
+    return last.integer(0);
+}
+
+void StagedTable::write(int count, const std::function<void(int)> &writeRow)
+{
+    for (int first = 0; first < count; first += RowsPerTransaction) {
+        const int end = std::min(count, first + RowsPerTransaction);
+        {
+            PrivateTransaction transaction;
+            for (int row = first; row < end; ++row)
+                writeRow(row);
+            transaction.commit();
+        }
+        LongWork::pulse();
+    }
+}
+
+int StagedTable::insert(const QString &columns, const QString &select)
+{
+    SqliteStatement insert(connection(), QStringLiteral("insert into %1(%2) %3").arg(m_staged, columns, select));
+    insert.execute();
+    return insert.changes();
+}
+
+void StagedTable::moveIntoTable()
+{
+    if (lastIdGiven() <= m_lastId) {
+        run(QStringLiteral("insert into main.%1 select * from %2").arg(m_table, m_staged));
+        return;
+    }
+    QStringList columns;
+    {
+        SqliteStatement names(connection(),
+                              QStringLiteral("select name from pragma_table_info(:name, 'temp') where pk=0 order by cid"));
+        names.bindText(1, m_table + QStringLiteral("_staged"));
+        while (names.next())
+            columns << names.text(0).toString();
+    }
+    const QString list = columns.join(QLatin1Char(','));
+    run(QStringLiteral("insert into main.%1(%2) select %2 from %3 order by rowid").arg(m_table, list, m_staged));
+}
