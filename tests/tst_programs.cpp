@@ -307,6 +307,8 @@ private slots:
         QVERIFY(next.start());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), StartMs);
         QVERIFY(next.running());
+        // The settings are written under a lock file of their own, gone once written.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ini + ".lock"), StartMs);
 
         const QStringList before = folderState(folder);
         Program third(folder, "Vocamo", offscreen());
