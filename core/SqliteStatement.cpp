@@ -140,29 +140,13 @@ QString SqliteStatement::declaredType(int column) const
     return QString(reinterpret_cast<const QChar *>(sqlite3_column_decltype16(m_statement, column)));
 }
 
-int SqliteStatement::columnKind(int column) const { return sqlite3_column_type(m_statement, column); }
-
 qint64 SqliteStatement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-
-double SqliteStatement::real(int column) const { return sqlite3_column_double(m_statement, column); }
 
 QStringView SqliteStatement::text(int column) const
 {
     const auto *data = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column));
     const int bytes = sqlite3_column_bytes16(m_statement, column);
     return QStringView(data, bytes / qsizetype(sizeof(char16_t)));
-}
-
-QByteArray SqliteStatement::blob(int column) const
-{
-    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-    return QByteArray(data, sqlite3_column_bytes(m_statement, column));
-}
-
-std::string_view SqliteStatement::utf8(int column) const
-{
-    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return std::string_view(data ? data : "", size_t(sqlite3_column_bytes(m_statement, column)));
 }
 
 SqliteValue SqliteStatement::value(int column) const

@@ -47,15 +47,9 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     QString declaredType(int column) const;
-    // The SQLite storage class of the current row's value.
-    int columnKind(int column) const;
     qint64 integer(int column) const;
-    double real(int column) const;
     // The text of the current row's value, valid until the next step.
     QStringView text(int column) const;
-    // The same as the database keeps it, UTF-8: no conversion.
-    std::string_view utf8(int column) const;
-    QByteArray blob(int column) const;
     // The kind and value at once, for reading many rows.
     SqliteValue value(int column) const;
 
