@@ -3,6 +3,8 @@
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 PreparedStatement::PreparedStatement(const QString &sql)
@@ -57,6 +59,42 @@ void PreparedStatement::bind(int index, const QVariant &value)
     if (size_t(index) >= m_bound.size())
         m_bound.resize(size_t(m_statement.parameterCount()) + 1);
     m_bound[size_t(index)] = value;
+}
+
+void PreparedStatement::bindUtf8(int index, std::string_view text)
+{
+    m_statement.bindUtf8(index, text);
+    if (size_t(index) < m_bound.size())
+        m_bound[size_t(index)] = QVariant();
+}
+
+void PreparedStatement::bindValue(int index, const SqliteValue &value)
+{
+    switch (value.kind) {
+    case SQLITE_INTEGER:
+        bind(index, QVariant(value.integer));
+        return;
+    case SQLITE_FLOAT:
+        bind(index, QVariant(value.real));
+        return;
+    case SQLITE_TEXT:
+        if (!value.bytes.empty()) {
+            bindUtf8(index, value.bytes);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    bind(index, driverValue(value));
+}
+
+void PreparedStatement::bindText(int index, const SqliteValue &value)
+{
+    if (value.kind == SQLITE_TEXT && !value.bytes.empty())
+        bindUtf8(index, value.bytes);
+    else
+        bind(index, QVariant(driverValue(value).toString()));
 }
 
 void PreparedStatement::exec() { m_statement.execute(); }

@@ -6,8 +6,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 namespace {
 
 // Often enough for the window to paint between them, seldom enough to cost nothing.
@@ -27,33 +25,6 @@ void discard(const QString &staged)
         run(QStringLiteral("delete from ") + staged);
     }
 }
-
-// A transaction that writes only the connection's temporary tables: it
-// takes no lock on the file.
-class PrivateTransaction {
-public:
-    PrivateTransaction() { run(QStringLiteral("BEGIN")); }
-    ~PrivateTransaction()
-    {
-        if (m_committed)
-            return;
-        try {
-            run(QStringLiteral("ROLLBACK"));
-        } catch (const DbError &) {
-            // SQLite may have rolled back on its own already.
-        }
-    }
-    PrivateTransaction(const PrivateTransaction &) = delete;
-    PrivateTransaction &operator=(const PrivateTransaction &) = delete;
-    void commit()
-    {
-        run(QStringLiteral("COMMIT"));
-        m_committed = true;
-    }
-
-private:
-    bool m_committed = false;
-};
 
 } // namespace
 
@@ -107,18 +78,37 @@ qint64 StagedTable::lastIdGiven() const
     return last.integer(0);
 }
 
-void StagedTable::write(int count, const std::function<void(int)> &writeRow)
+// A group writes only the connection's temporary tables: it takes no lock on the file.
+StagedTable::Batches::~Batches()
 {
-    for (int first = 0; first < count; first += RowsPerTransaction) {
-        const int end = std::min(count, first + RowsPerTransaction);
-        {
-            PrivateTransaction transaction;
-            for (int row = first; row < end; ++row)
-                writeRow(row);
-            transaction.commit();
-        }
+    if (!m_open)
+        return;
+    try {
+        run(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        // SQLite may have rolled back on its own already.
+    }
+}
+
+void StagedTable::Batches::beforeRow()
+{
+    if (m_open && m_rows % RowsPerTransaction == 0) {
+        finish();
         LongWork::pulse();
     }
+    if (!m_open) {
+        run(QStringLiteral("BEGIN"));
+        m_open = true;
+    }
+    ++m_rows;
+}
+
+void StagedTable::Batches::finish()
+{
+    if (!m_open)
+        return;
+    run(QStringLiteral("COMMIT"));
+    m_open = false;
 }
 
 int StagedTable::insert(const QString &columns, const QString &select)

@@ -1,8 +1,6 @@
 #pragma once
 #include <QString>
 
-#include <functional>
-
 // Rows bound for one table of the file, written first into a temporary copy
 // of that table that belongs to this connection alone, then moved into the
 // table in one step inside the caller's write transaction. Writing a million
@@ -24,10 +22,24 @@ public:
     // The copy, to insert into: the table's own columns.
     const QString &name() const { return m_staged; }
 
-    // Runs writeRow(0) .. writeRow(count - 1), which insert into the copy,
-    // in short transactions of the copy alone; the window paints between
-    // them, never inside one.
-    void write(int count, const std::function<void(int)> &writeRow);
+    // Groups the rows a caller inserts into the copy, one by one, in short
+    // transactions of the copy alone: the window paints between them, never
+    // inside one. An unfinished group is rolled back with the object.
+    class Batches {
+    public:
+        Batches() = default;
+        ~Batches();
+        Batches(const Batches &) = delete;
+        Batches &operator=(const Batches &) = delete;
+        // Before each row's insert.
+        void beforeRow();
+        // Commits the last group.
+        void finish();
+
+    private:
+        bool m_open = false;
+        int m_rows = 0;
+    };
 
     // Inserts the rows of select, in its order, into the given columns of
     // the copy, in one statement; returns how many.
@@ -35,6 +47,7 @@ public:
 
     // Moves the staged rows into the table; inside a write transaction.
     void moveIntoTable();
+
 
 private:
     // The highest row id the table has given, by the sequence or its rows.

@@ -8,11 +8,13 @@
 #include "core/temp.h"
 #include "platform/DateFormats.h"
 
-#include <QScopeGuard>
 #include <QVariantMap>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,16 +52,69 @@ struct StatementRow {
     QDate sortDate;
 };
 
+// The period's sales lines in their statement order, read one by one
+// straight from the file: a million of them are never held at once.
+class SalesLines {
+public:
+    enum Column { Drq, Djh, Spmc, Spzjh, Dw, Sl, Zhdj, Zkhje, Bz };
+
+    SalesLines(const QString &customer, const QDate &start, const QDate &end)
+        : m_lines(connection(), QStringLiteral("select drq,djh,spmc,spzjh,dw,sl,zhdj,zkhje,bz from x_djmxb where "
+                                               "khmc= :khmc and drq>= :rq0 and drq<= :rq1 order by drq,djh,iid"))
+    {
+        bindPeriod(m_lines, customer, start, end);
+    }
+
+    // How many there are now, for the progress bar.
+    static int count(const QString &customer, const QDate &start, const QDate &end)
+    {
+        SqliteStatement count(connection(), QStringLiteral("select count(*) from x_djmxb where khmc= :khmc and "
+                                                           "drq>= :rq0 and drq<= :rq1"));
+        bindPeriod(count, customer, start, end);
+        count.next();
+        return int(count.integer(0));
+    }
+
+    bool next() { return m_lines.next(); }
+    SqliteValue value(Column column) const { return m_lines.value(column); }
+    // The line's amount after discount as a number, as the driver's value reads.
+    double amount() const
+    {
+        const SqliteValue amount = value(Zkhje);
+        switch (amount.kind) {
+        case SQLITE_INTEGER:
+            return double(amount.integer);
+        case SQLITE_FLOAT:
+            return amount.real;
+        default:
+            return driverValue(amount).toDouble();
+        }
+    }
+
+private:
+    static QString connection() { return QString::fromLatin1(TDemoDM::ConnectionName); }
+    static void bindPeriod(SqliteStatement &statement, const QString &customer, const QDate &start, const QDate &end)
+    {
+        statement.bindText(statement.parameterIndex(QStringLiteral(":khmc")), customer);
+        statement.bindText(statement.parameterIndex(QStringLiteral(":rq0")), DbValues::day(start));
+        statement.bindText(statement.parameterIndex(QStringLiteral(":rq1")), DbValues::day(end));
+    }
+
+    SqliteStatement m_lines;
+};
+
 // The day of a sales line, its stored form and its date text, worked out
 // once per day: the lines come in day order.
-struct SalesDay {
-    void take(const QString &drq)
+class SalesDay {
+public:
+    void take(const SqliteValue &drq)
     {
-        if (m_known && drq == m_drq)
+        if (m_known && drq.kind == SQLITE_TEXT && m_kind == SQLITE_TEXT && drq.bytes == m_bytes)
             return;
         m_known = true;
-        m_drq = drq;
-        day = DbValues::toDay(drq);
+        m_kind = drq.kind;
+        m_bytes.assign(drq.kind == SQLITE_TEXT ? drq.bytes : std::string_view());
+        day = DbValues::toDay(driverValue(drq).toString());
         stored = day.isValid() ? QVariant(DbValues::day(day)) : QVariant();
         text = DateFormats::formatDate(day);
     }
@@ -69,88 +124,70 @@ struct SalesDay {
 
 private:
     bool m_known = false;
-    QString m_drq;
+    int m_kind = 0;
+    std::string m_bytes;
 };
 
-// The rows of one statement in the order they are written (their row ids
-// are that order). A sales line is kept as its row in the query of the
-// period's lines, so a million of them cost a number each; the few other
-// rows are kept whole. All are staged at the end with one prepared insert.
+// The rows of one statement, staged in the order they are written (their
+// row ids are that order) as they are worked out, each with one execution
+// of a prepared insert.
 class StatementRows {
 public:
-    StatementRows(const QString &customer, const QDate &start, const QDate &end)
-        : m_customer(customer), m_start(start), m_end(end)
+    StatementRows(StagedTable &staged, const QString &customer, const QDate &start, const QDate &end)
+        : m_insert(QStringLiteral("insert into %1(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,"
+                                  "jsrq,pxdrq) values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,"
+                                  ":qkje,:bzsm,:ksrq,:jsrq,:pxdrq)")
+                       .arg(staged.name())),
+          m_params(m_insert)
     {
+        // The same on every row; a binding stays until it is replaced.
+        m_insert.bind(QStringLiteral("khbh"), customer);
+        m_insert.bind(QStringLiteral("khmc"), customer);
+        m_insert.bind(QStringLiteral("ksrq"), start);
+        m_insert.bind(QStringLiteral("jsrq"), end);
     }
 
-    void addSalesLine(int line) { m_order.push_back(line); }
     void add(const StatementRow &row)
     {
-        m_others.push_back(row);
-        m_order.push_back(-int(m_others.size()));
+        m_batches.beforeRow();
+        m_insert.bind(m_params.drq, row.day);
+        m_insert.bind(m_params.strdrq, row.dateText);
+        m_insert.bind(m_params.djh, row.slip);
+        m_insert.bind(m_params.spmc, row.goods);
+        m_insert.bind(m_params.xhgg, row.goodsCode);
+        m_insert.bind(m_params.dw, row.unit);
+        m_insert.bind(m_params.sl, row.quantity);
+        m_insert.bind(m_params.dj, row.price);
+        m_insert.bind(m_params.je, row.sales);
+        m_insert.bind(m_params.yfkje, row.received);
+        m_insert.bind(m_params.qkje, row.balance);
+        m_insert.bind(m_params.bzsm, row.remark);
+        m_insert.bind(m_params.pxdrq, row.sortDate);
+        m_insert.exec();
     }
-    int count() const { return int(m_order.size()); }
 
-    // Stages every row; lines is the query whose rows addSalesLine named.
-    void write(const Query &lines, StagedTable &staged) const
+    // The current line of lines, whose day is day.
+    void addSalesLine(const SalesLines &lines, const SalesDay &day)
     {
-        PreparedStatement insert(
-            QStringLiteral("insert into %1(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq)"
-                           " values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,"
-                           ":jsrq,:pxdrq)")
-                .arg(staged.name()));
-        // The same on every row; a binding stays until it is replaced.
-        insert.bind(QStringLiteral("khbh"), m_customer);
-        insert.bind(QStringLiteral("khmc"), m_customer);
-        insert.bind(QStringLiteral("ksrq"), m_start);
-        insert.bind(QStringLiteral("jsrq"), m_end);
-        const RowParams params(insert);
-        const SalesLineColumns columns(lines);
-        SalesDay day;
-        staged.write(count(), [&](int i) {
-            const int entry = m_order[size_t(i)];
-            if (entry >= 0)
-                columns.bind(insert, params, lines, entry, day);
-            else
-                bindRow(insert, params, m_others[size_t(-entry - 1)]);
-            insert.exec();
-        });
+        m_batches.beforeRow();
+        m_insert.bind(m_params.drq, day.stored);
+        m_insert.bind(m_params.strdrq, day.text);
+        m_insert.bindText(m_params.djh, lines.value(SalesLines::Djh));
+        m_insert.bindText(m_params.spmc, lines.value(SalesLines::Spmc));
+        m_insert.bindText(m_params.xhgg, lines.value(SalesLines::Spzjh));
+        m_insert.bindText(m_params.dw, lines.value(SalesLines::Dw));
+        m_insert.bindValue(m_params.sl, lines.value(SalesLines::Sl));
+        m_insert.bindValue(m_params.dj, lines.value(SalesLines::Zhdj));
+        m_insert.bindValue(m_params.je, lines.value(SalesLines::Zkhje));
+        m_insert.bind(m_params.yfkje, QVariant());
+        m_insert.bind(m_params.qkje, QVariant());
+        m_insert.bindText(m_params.bzsm, lines.value(SalesLines::Bz));
+        m_insert.bind(m_params.pxdrq, day.stored);
+        m_insert.exec();
     }
 
-private:
-    struct RowParams;
-
-public:
-    // The columns of the period's lines, looked up once.
-    struct SalesLineColumns {
-        explicit SalesLineColumns(const Query &lines)
-            : drq(lines.fieldIndex(QStringLiteral("drq"))), djh(lines.fieldIndex(QStringLiteral("djh"))),
-              spmc(lines.fieldIndex(QStringLiteral("spmc"))), spzjh(lines.fieldIndex(QStringLiteral("spzjh"))),
-              dw(lines.fieldIndex(QStringLiteral("dw"))), sl(lines.fieldIndex(QStringLiteral("sl"))),
-              zhdj(lines.fieldIndex(QStringLiteral("zhdj"))), zkhje(lines.fieldIndex(QStringLiteral("zkhje"))),
-              bz(lines.fieldIndex(QStringLiteral("bz")))
-        {
-        }
-        // Binds the sales line row of one line.
-        void bind(PreparedStatement &insert, const RowParams &p, const Query &lines, int line, SalesDay &day) const
-        {
-            day.take(lines.value(line, drq).toString());
-            insert.bind(p.drq, day.stored);
-            insert.bind(p.strdrq, day.text);
-            insert.bind(p.djh, lines.value(line, djh).toString());
-            insert.bind(p.spmc, lines.value(line, spmc).toString());
-            insert.bind(p.xhgg, lines.value(line, spzjh).toString());
-            insert.bind(p.dw, lines.value(line, dw).toString());
-            insert.bind(p.sl, lines.value(line, sl));
-            insert.bind(p.dj, lines.value(line, zhdj));
-            insert.bind(p.je, lines.value(line, zkhje));
-            insert.bind(p.yfkje, QVariant());
-            insert.bind(p.qkje, QVariant());
-            insert.bind(p.bzsm, lines.value(line, bz).toString());
-            insert.bind(p.pxdrq, day.stored);
-        }
-        int drq, djh, spmc, spzjh, dw, sl, zhdj, zkhje, bz;
-    };
+    // Commits the rows staged last.
+    void finish() { m_batches.finish(); }
 
 private:
     struct RowParams {
@@ -167,27 +204,9 @@ private:
         int drq, strdrq, djh, spmc, xhgg, dw, sl, dj, je, yfkje, qkje, bzsm, pxdrq;
     };
 
-    static void bindRow(PreparedStatement &insert, const RowParams &p, const StatementRow &row)
-    {
-        insert.bind(p.drq, row.day);
-        insert.bind(p.strdrq, row.dateText);
-        insert.bind(p.djh, row.slip);
-        insert.bind(p.spmc, row.goods);
-        insert.bind(p.xhgg, row.goodsCode);
-        insert.bind(p.dw, row.unit);
-        insert.bind(p.sl, row.quantity);
-        insert.bind(p.dj, row.price);
-        insert.bind(p.je, row.sales);
-        insert.bind(p.yfkje, row.received);
-        insert.bind(p.qkje, row.balance);
-        insert.bind(p.bzsm, row.remark);
-        insert.bind(p.pxdrq, row.sortDate);
-    }
-    QString m_customer;
-    QDate m_start;
-    QDate m_end;
-    std::vector<int> m_order; // >= 0: a sales line; < 0: -1 - index into m_others
-    std::vector<StatementRow> m_others;
+    PreparedStatement m_insert;
+    const RowParams m_params;
+    StagedTable::Batches m_batches;
 };
 
 // A receipt of the customer dated in the period with bz "应收款".
@@ -216,15 +235,16 @@ struct DayRange {
 // One build, from the opening row to the summary row.
 class StatementRun {
 public:
-    StatementRun(const StatementRequest &request, const QDate &start, const QDate &end, StatementProgress &progress)
-        : m_request(request), m_start(start), m_end(end), m_progress(progress), m_rows(request.customer, start, end)
+    StatementRun(const StatementRequest &request, const QDate &start, const QDate &end, StatementProgress &progress,
+                 StagedTable &staged)
+        : m_request(request), m_start(start), m_end(end), m_progress(progress),
+          m_rows(staged, request.customer, start, end)
     {
     }
 
-    // Reads and works out every row; writes nothing.
-    StatementTotals plan();
-    // Writes the planned rows into the staged copy of the scratch rows.
-    void stage(StagedTable &staged) const { m_rows.write(*DemoDM->qcx, staged); }
+    // Reads and works out every row into the staged copy of the scratch
+    // rows; writes nothing to the file.
+    StatementTotals stage();
     // Replaces the scratch statement with the staged one; in a write transaction.
     void write(const StatementTotals &totals, StagedTable &staged);
 
@@ -247,7 +267,7 @@ private:
     double openingSales() const;
     double openingReceipts() const;
     void readReceipts();
-    void planSalesLines();
+    void stageSalesLines();
     void closeMonth(const DayRange &window);
     // Lists the receipts not listed yet that pass, in the given order.
     template <class Passes>
@@ -338,30 +358,21 @@ void StatementRun::readReceipts()
                      [this](size_t a, size_t b) { return m_receipts[a].dayText < m_receipts[b].dayText; });
 }
 
-void StatementRun::planSalesLines()
+void StatementRun::stageSalesLines()
 {
-    Query *q = DemoDM->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select drq,djh,spmc,spzjh,dw,sl,zhdj,zkhje,bz from x_djmxb where khmc= :khmc and "
-                             "drq>= :rq0 and drq<= :rq1 order by drq,djh,iid"));
-    q->setParam(QStringLiteral("khmc"), m_request.customer);
-    q->setParam(QStringLiteral("rq0"), m_start);
-    q->setParam(QStringLiteral("rq1"), m_end);
-    q->open();
-    const int drq = q->fieldIndex(QStringLiteral("drq"));
-    const int zkhje = q->fieldIndex(QStringLiteral("zkhje"));
-    const int lines = q->recordCount();
+    const int count = SalesLines::count(m_request.customer, m_start, m_end);
+    SalesLines lines(m_request.customer, m_start, m_end);
     SalesDay line;
-    report(0, lines, 0);
-    for (int row = 0; row < lines; ++row) {
-        report(0, lines, row + 1);
-        line.take(q->value(row, drq).toString());
+    report(0, count, 0);
+    for (int row = 1; lines.next(); ++row) {
+        report(0, std::max(count, row), row);
+        line.take(lines.value(SalesLines::Drq));
         const QDate day = line.day;
         // A new sales month closes the one before it.
         if (m_hadSalesLines && (day.year() != m_lastLineDay.year() || day.month() != m_lastLineDay.month()))
             closeMonth(monthWindow(m_lastLineDay));
-        m_rows.addSalesLine(row);
-        m_monthSales += q->value(row, zkhje).toDouble();
+        m_rows.addSalesLine(lines, line);
+        m_monthSales += lines.amount();
         m_hadSalesLines = true;
         m_lastLineDay = day;
     }
@@ -467,7 +478,7 @@ void StatementRun::writeSummary(const StatementTotals &totals, const QString &ph
     q->execSql();
 }
 
-StatementTotals StatementRun::plan()
+StatementTotals StatementRun::stage()
 {
     report(0, 100, 20);
     const double sales = openingSales();
@@ -484,7 +495,7 @@ StatementTotals StatementRun::plan()
     report(0, 100, 100);
 
     readReceipts();
-    planSalesLines();
+    stageSalesLines();
     report(0, 100, 0);
 
     // The last sales month: the receipts of months without sales before it,
@@ -516,6 +527,7 @@ StatementTotals StatementRun::plan()
     total.balance = totals.closing;
     total.sortDate = m_request.today.addDays(StatementBuilder::TotalSortDays);
     m_rows.add(total);
+    m_rows.finish();
     m_phone = customerPhone();
     return totals;
 }
@@ -552,11 +564,10 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     // Reading, working out and staging the rows take long and lock nothing;
     // the writing is one short write transaction, so a failure keeps the
     // previous statement whole.
-    const auto linesClosed = qScopeGuard([] { DemoDM->qcx->close(); });
+    DemoDM->qcx->close();
     StagedTable staged(QStringLiteral("x_cwmxb"));
-    StatementRun run(request, start, end, m_progress);
-    outcome.totals = run.plan();
-    run.stage(staged);
+    StatementRun run(request, start, end, m_progress, staged);
+    outcome.totals = run.stage();
     inWriteTransaction([&] { run.write(outcome.totals, staged); });
     m_progress.progress(0, 100, 0);
     return outcome;

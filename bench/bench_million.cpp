@@ -135,7 +135,8 @@ QString report(const QString &name, const bench::Timings &t, const QString &aim)
 }
 
 // A second connection that inserts an announcement every 100 ms and keeps
-// its longest wait, as the other program's F2 would.
+// its longest wait, as the other program's F2 would: in all, and while the
+// work named by during() runs.
 class OtherProgram {
 public:
     explicit OtherProgram(const QString &path)
@@ -156,6 +157,9 @@ public:
     int inserts() const { return m_inserts; }
     int refused() const { return m_refused; }
     double longestWait() const { return m_longest; }
+    enum Work { Build, Save };
+    void during(Work work) { m_work = work; }
+    double longestWait(Work work) const { return m_longestIn[work]; }
 
 private:
     void run()
@@ -170,6 +174,8 @@ private:
             else
                 ++m_refused;
             m_longest = std::max(m_longest.load(), waited);
+            std::atomic<double> &in = m_longestIn[m_work.load()];
+            in = std::max(in.load(), waited);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -180,6 +186,8 @@ private:
     std::atomic<int> m_inserts{0};
     std::atomic<int> m_refused{0};
     std::atomic<double> m_longest{0};
+    std::atomic<int> m_work{Build};
+    std::atomic<double> m_longestIn[2] = {0, 0};
 };
 
 int runWindow(const QString &mode, int runs)
@@ -235,8 +243,10 @@ int runWindow(const QString &mode, int runs)
         OtherProgram other(TDemoDM::databasePath());
         bench::Timings build, save;
         for (int run = 0; run < runs; ++run) {
+            other.during(OtherProgram::Build);
             build.add(bench::timeRuns(1, [&] { form.BitBtn1->click(); }).median());
             prompts.answerYes();
+            other.during(OtherProgram::Save);
             save.add(bench::timeRuns(1, [&] { form.BitBtn3->click(); }).median());
         }
         other.stop();
@@ -246,7 +256,9 @@ int runWindow(const QString &mode, int runs)
               << report(QStringLiteral("save to history"), save, QStringLiteral("8 s")) << Qt::endl
               << "second connection: " << other.inserts() << " inserts stored, " << other.refused()
               << " refused, longest wait " << QString::number(other.longestWait(), 'f', 3)
-              << " s; aim under 2 s" << Qt::endl
+              << " s (during builds " << QString::number(other.longestWait(OtherProgram::Build), 'f', 3)
+              << " s, during saves " << QString::number(other.longestWait(OtherProgram::Save), 'f', 3)
+              << " s); aim under 2 s" << Qt::endl
               << "messages: " << prompts.messages().join(QStringLiteral(" | ")) << Qt::endl;
         status = other.refused() == 0 ? 0 : 1;
     }

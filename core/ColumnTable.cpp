@@ -48,7 +48,7 @@ int storedKind(int sqliteKind)
 }
 
 // Nulls come back as a null text, as the driver gives them.
-QVariant nullValue() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant nullValue() { return driverValue(SqliteValue()); }
 
 // The rows holding a null in a typed column; nulls are rare there, so a
 // row without one costs nothing when appended.
@@ -203,26 +203,10 @@ struct ColumnTable::Column {
             textIds.push_back(textId(cell.bytes));
             break;
         default:
-            variants.push_back(variantOf(cell));
+            variants.push_back(driverValue(cell));
             break;
         }
         ++rows;
-    }
-
-    static QVariant variantOf(const SqliteValue &cell)
-    {
-        switch (cell.kind) {
-        case SQLITE_INTEGER:
-            return QVariant(cell.integer);
-        case SQLITE_FLOAT:
-            return QVariant(cell.real);
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size())));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(cell.bytes.data(), qsizetype(cell.bytes.size())));
-        default:
-            return nullValue();
-        }
     }
 
     // A rank per distinct text in the locale's order; equal texts share one.

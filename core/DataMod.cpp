@@ -283,3 +283,16 @@ bool transactionOpen()
         return false;
     }
 }
+
+bool statementReading()
+{
+    try {
+        sqlite3 *db = sqliteHandle(QString::fromLatin1(TDemoDM::ConnectionName));
+        for (sqlite3_stmt *statement = sqlite3_next_stmt(db, nullptr); statement;
+             statement = sqlite3_next_stmt(db, statement))
+            if (sqlite3_stmt_busy(statement) && sqlite3_stmt_readonly(statement))
+                return true;
+    } catch (const DbError &) {
+    }
+    return false;
+}

@@ -112,6 +112,11 @@ private:
 // one that writes only its own temporary tables.
 bool transactionOpen();
 
+// True while a select of democnn has given some of its rows and not all:
+// it holds its view of the file, on which no write of democnn could start
+// once the other program has written.
+bool statementReading();
+
 // Runs the writes of an action in one write transaction.
 template <class Writes>
 auto inWriteTransaction(Writes &&writes)

@@ -42,6 +42,10 @@ void LongWork::pulse()
     // A timer of this program could start a write transaction of its own.
     if (transactionOpen())
         return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Nor while a select reads on: the window paints, the timers wait.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;
+    if (statementReading())
+        flags |= QEventLoop::X11ExcludeTimers;
+    QCoreApplication::processEvents(flags);
     since.start();
 }

@@ -10,7 +10,7 @@
 // which the long loops call, lets the window paint and its timers run; user
 // input waits until the work ends. Outside of one, and inside any
 // transaction, pulse() does nothing: the other program never waits for a
-// repaint.
+// repaint. While a select of the connection reads on, the timers wait too.
 class LongWork {
 public:
     explicit LongWork(const QList<QWidget *> &disabled);

@@ -22,6 +22,22 @@ sqlite3 *sqliteHandle(const QString &connectionName)
     return sqlite;
 }
 
+QVariant driverValue(const SqliteValue &value)
+{
+    switch (value.kind) {
+    case SQLITE_INTEGER:
+        return QVariant(value.integer);
+    case SQLITE_FLOAT:
+        return QVariant(value.real);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size())));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(value.bytes.data(), qsizetype(value.bytes.size())));
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
 SqliteStatement::SqliteStatement(const QString &connectionName, const QString &sql)
     : m_db(sqliteHandle(connectionName))
 {
@@ -63,6 +79,18 @@ void SqliteStatement::bindDouble(int index, double value)
         fail();
 }
 
+void SqliteStatement::bindInteger(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bindUtf8(int index, std::string_view text)
+{
+    if (sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+}
+
 void SqliteStatement::bindNull(int index)
 {
     if (sqlite3_bind_null(m_statement, index) != SQLITE_OK)
@@ -90,12 +118,12 @@ void SqliteStatement::bind(int index, const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        rc = sqlite3_bind_int64(m_statement, index, value.toLongLong());
-        break;
+        bindInteger(index, value.toLongLong());
+        return;
     case QMetaType::Double:
     case QMetaType::Float:
-        rc = sqlite3_bind_double(m_statement, index, value.toDouble());
-        break;
+        bindDouble(index, value.toDouble());
+        return;
     default:
         bindText(index, value.toString());
         return;

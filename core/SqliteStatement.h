@@ -16,6 +16,9 @@ struct SqliteValue {
     std::string_view bytes;
 };
 
+// The value as the Qt driver reads it: a null is a null text.
+QVariant driverValue(const SqliteValue &value);
+
 // One statement run straight on the SQLite handle of a named Qt SQL
 // connection: reading or writing a million rows through QSqlQuery costs a
 // QVariant per value. Values are bound and read as the Qt driver binds and
@@ -34,6 +37,8 @@ public:
     void bind(int index, const QVariant &value);
     void bindText(int index, const QString &text);
     void bindDouble(int index, double value);
+    void bindInteger(int index, qint64 value);
+    void bindUtf8(int index, std::string_view text);
     void bindNull(int index);
 
     // Steps once; true while a row is there.
