@@ -31,22 +31,33 @@ void discard(const QString &staged)
 StagedTable::StagedTable(const QString &table)
     : m_table(table), m_staged(QStringLiteral("temp.") + table + QStringLiteral("_staged"))
 {
+    // The table's own columns, types, defaults, collations and indexes: the
+    // move copies the records as they are only between tables of one shape.
     QString definition;
+    QStringList indexes;
     {
-        SqliteStatement create(connection(),
-                               QStringLiteral("select sql from main.sqlite_master where type='table' and name= :name"));
+        SqliteStatement create(connection(), QStringLiteral("select type, sql from main.sqlite_master where "
+                                                            "tbl_name= :name and sql is not null order by type desc"));
         create.bindText(1, table);
-        if (create.next())
-            definition = create.text(0).toString();
+        while (create.next()) {
+            const QString sql = create.text(1).toString();
+            if (create.text(0) == QLatin1String("table"))
+                definition = sql;
+            else
+                indexes << sql;
+        }
     }
-    // The table's own columns, types, defaults and collations: the move
-    // copies the records only between tables of one shape.
     const qsizetype columns = definition.indexOf(QLatin1Char('('));
     if (columns < 0)
         throw DbError(QStringLiteral("没有表 ") + table);
     discard(m_staged);
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral("_staged ") +
         definition.mid(columns));
+    for (int i = 0; i < indexes.size(); ++i)
+        m_indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_staged_%2 ON %1_staged ")
+                             .arg(table)
+                             .arg(i + 1) +
+                         indexes[i].mid(indexes[i].indexOf(QLatin1Char('(')));
     m_lastId = lastIdGiven();
     for (const char *sql : {"delete from temp.sqlite_sequence where name= :name",
                             "insert into temp.sqlite_sequence(name,seq) values(:name, :seq)"}) {
@@ -116,6 +127,12 @@ int StagedTable::insert(const QString &columns, const QString &select)
     SqliteStatement insert(connection(), QStringLiteral("insert into %1(%2) %3").arg(m_staged, columns, select));
     insert.execute();
     return insert.changes();
+}
+
+void StagedTable::indexRows()
+{
+    for (const QString &index : std::as_const(m_indexes))
+        run(index);
 }
 
 void StagedTable::moveIntoTable()

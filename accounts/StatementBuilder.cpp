@@ -568,6 +568,7 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     StagedTable staged(QStringLiteral("x_cwmxb"));
     StatementRun run(request, start, end, m_progress, staged);
     outcome.totals = run.stage();
+    staged.indexRows();
     inWriteTransaction([&] { run.write(outcome.totals, staged); });
     m_progress.progress(0, 100, 0);
     return outcome;
