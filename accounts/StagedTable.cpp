@@ -17,7 +17,7 @@ void run(const QString &sql) { SqliteStatement(connection(), sql).execute(); }
 
 // Drops a copy; while a statement of the connection still reads, which
 // forbids dropping a table, empties it instead.
-void discard(const QString &staged)
+void empty(const QString &staged)
 {
     try {
         run(QStringLiteral("DROP TABLE IF EXISTS ") + staged);
@@ -26,10 +26,19 @@ void discard(const QString &staged)
     }
 }
 
+bool attached(const QString &schema)
+{
+    SqliteStatement list(connection(), QStringLiteral("select count(*) from pragma_database_list where name= :name"));
+    list.bindText(1, schema);
+    list.next();
+    return list.integer(0) > 0;
+}
+
 } // namespace
 
 StagedTable::StagedTable(const QString &table)
-    : m_table(table), m_staged(QStringLiteral("temp.") + table + QStringLiteral("_staged"))
+    : m_table(table), m_schema(table + QStringLiteral("_staging")),
+      m_staged(m_schema + QLatin1Char('.') + table + QStringLiteral("_staged"))
 {
     // The table's own columns, types, defaults, collations and indexes: the
     // move copies the records as they are only between tables of one shape.
@@ -50,18 +59,23 @@ StagedTable::StagedTable(const QString &table)
     const qsizetype columns = definition.indexOf(QLatin1Char('('));
     if (columns < 0)
         throw DbError(QStringLiteral("没有表 ") + table);
-    discard(m_staged);
-    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral("_staged ") +
-        definition.mid(columns));
+    // A database of its own, on disk and private to the connection: it is
+    // let go of at once at the end, where dropping a million rows frees
+    // page after page. One an earlier failure left behind is emptied.
+    if (attached(m_schema))
+        empty(m_staged);
+    else
+        run(QStringLiteral("ATTACH DATABASE '' AS ") + m_schema);
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + m_staged + QLatin1Char(' ') + definition.mid(columns));
     for (int i = 0; i < indexes.size(); ++i)
-        m_indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_staged_%2 ON %1_staged ")
-                             .arg(table)
+        m_indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2_staged_%3 ON %2_staged ")
+                             .arg(m_schema, table)
                              .arg(i + 1) +
                          indexes[i].mid(indexes[i].indexOf(QLatin1Char('(')));
     m_lastId = lastIdGiven();
-    for (const char *sql : {"delete from temp.sqlite_sequence where name= :name",
-                            "insert into temp.sqlite_sequence(name,seq) values(:name, :seq)"}) {
-        SqliteStatement sequence(connection(), QString::fromLatin1(sql));
+    for (const QString &sql : {QStringLiteral("delete from %1.sqlite_sequence where name= :name"),
+                               QStringLiteral("insert into %1.sqlite_sequence(name,seq) values(:name, :seq)")}) {
+        SqliteStatement sequence(connection(), sql.arg(m_schema));
         sequence.bindText(1, table + QStringLiteral("_staged"));
         if (sequence.parameterCount() > 1)
             sequence.bind(2, m_lastId);
@@ -72,9 +86,15 @@ StagedTable::StagedTable(const QString &table)
 StagedTable::~StagedTable()
 {
     try {
-        discard(m_staged);
+        try {
+            run(QStringLiteral("DETACH DATABASE ") + m_schema);
+        } catch (const DbError &) {
+            // While a statement of the connection reads on, the database
+            // stays; its rows go, and the next copy takes it over.
+            empty(m_staged);
+        }
     } catch (const DbError &) {
-        // The connection is gone, and its temporary tables with it.
+        // The connection is gone, and its databases with it.
     }
 }
 
@@ -144,8 +164,9 @@ void StagedTable::moveIntoTable()
     QStringList columns;
     {
         SqliteStatement names(connection(),
-                              QStringLiteral("select name from pragma_table_info(:name, 'temp') where pk=0 order by cid"));
+                              QStringLiteral("select name from pragma_table_info(:name, :schema) where pk=0 order by cid"));
         names.bindText(1, m_table + QStringLiteral("_staged"));
+        names.bindText(2, m_schema);
         while (names.next())
             columns << names.text(0).toString();
     }

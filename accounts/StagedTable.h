@@ -2,8 +2,8 @@
 #include <QString>
 #include <QStringList>
 
-// Rows bound for one table of the file, written first into a temporary copy
-// of that table that belongs to this connection alone, then moved into the
+// Rows bound for one table of the file, written first into a copy of that
+// table in a database that belongs to this connection alone, then moved into the
 // table in one step inside the caller's write transaction. Writing a million
 // rows one by one takes seconds; the other program waits only for the move,
 // in which SQLite copies the records as they are.
@@ -60,6 +60,7 @@ private:
     qint64 lastIdGiven() const;
 
     QString m_table;
+    QString m_schema;
     QString m_staged;
     qint64 m_lastId = 0;
     QStringList m_indexes;

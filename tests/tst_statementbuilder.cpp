@@ -43,9 +43,10 @@ struct Build {
     // Rows a build left staged on the program's connection.
     int stagedRows() const
     {
-        if (accounts.column(QStringLiteral("select name from temp.sqlite_master where name='x_cwmxb_staged'")).isEmpty())
+        if (accounts.column(QStringLiteral("select name from pragma_database_list where name='x_cwmxb_staging'"))
+                .isEmpty())
             return 0;
-        return accounts.column(QStringLiteral("select count(*) from temp.x_cwmxb_staged")).value(0).toInt();
+        return accounts.column(QStringLiteral("select count(*) from x_cwmxb_staging.x_cwmxb_staged")).value(0).toInt();
     }
     QStringList displayed() const { return accounts.statementRows(QStringLiteral("pxdrq, iid"), Today); }
     QStringList written() const { return accounts.statementRows(QStringLiteral("iid"), Today); }

@@ -81,9 +81,9 @@ private:
     std::function<void()> m_writes;
 };
 
-// Staged lines left on the program's connection: none once the copy is dropped.
+// Staged lines left on the program's connection: none once the copy is let go of.
 const QString StagedRows = QStringLiteral(
-    "select count(*) from temp.sqlite_master where name='x_cwmxb_bak_staged'");
+    "select count(*) from pragma_database_list where name='x_cwmxb_bak_staging'");
 
 } // namespace
 
