@@ -1,9 +1,11 @@
 #include "accounts/PreparedStatement.h"
 #include "accounts/StatementBuilder.h"
 #include "core/DataMod.h"
+#include "core/LongWork.h"
 #include "platform/DateFormats.h"
 #include "support/AccountsFixture.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -26,6 +28,24 @@ public:
     }
     QStringList seen;
     std::function<void()> meanwhile;
+};
+
+// Lets the window paint on every report, as the statement window's bar
+// does; the first report of the line count'th line runs what the other
+// program does meanwhile.
+class PulsingProgress final : public StatementProgress {
+public:
+    PulsingProgress(int lines, std::function<void()> meanwhile) : m_lines(lines), m_meanwhile(std::move(meanwhile)) {}
+    void progress(int, int maximum, int position) override
+    {
+        if (m_meanwhile && maximum == m_lines && position == 1)
+            std::exchange(m_meanwhile, nullptr)();
+        LongWork::pulse();
+    }
+
+private:
+    int m_lines;
+    std::function<void()> m_meanwhile;
 };
 
 struct Build {
@@ -426,6 +446,51 @@ private slots:
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
         QCOMPARE(b.written(), rows);
         QCOMPARE(b.db.scalar("select count(*) from x_cwmxb where khmc='李四'").toInt(), 0);
+    }
+
+    // While the build reads the period's lines the program's timers wait: a
+    // write of the connection could not start on the view the lines are
+    // read from once the other program has written.
+    void programTimersWaitWhileTheLinesAreRead()
+    {
+        Build b;
+        constexpr int Lines = 60000;
+        QCOMPARE(b.db.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,dw,sl,zhdj,zkhje,bz) "
+                                          "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1 - 1) "
+                                          "select 'D' || (i / 5), '张三', date('2024-01-01', '+' || (i * 60 / %1) || "
+                                          "' days'), 'G', '', '盒', 1, 2, 2, '' from n")
+                               .arg(Lines)),
+                 Lines);
+        int written = 0;
+        QStringList refused;
+        QTimer announcer;
+        announcer.setInterval(0);
+        connect(&announcer, &QTimer::timeout, this, [&] {
+            try {
+                inWriteTransaction([&] {
+                    QSqlQuery mark(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+                    if (!mark.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values('请李四取药','N','2024-04-02')")))
+                        throw DbError(mark.lastError().text());
+                    ++written;
+                });
+            } catch (const DbError &e) {
+                refused << e.text();
+            }
+        });
+        PulsingProgress progress(Lines, [&] {
+            QCOMPARE(b.db.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values('请王五取药','N','2024-04-02')")), 1);
+        });
+        {
+            const LongWork work({});
+            announcer.start();
+            QVERIFY(StatementBuilder(progress).build({AccountsData::Customer, "2024-01-01", "2024-03-31", Today, "王会计"})
+                        .built());
+        }
+        const int duringBuild = written;
+        QTRY_VERIFY(written > duringBuild);
+        announcer.stop();
+        QCOMPARE(refused, QStringList());
+        QCOMPARE(b.db.scalar("select count(*) from x_cwmxb where djh<>''").toInt(), Lines);
     }
 
     void buildsWhileAStatementOfTheConnectionStillReads()
