@@ -307,6 +307,41 @@ private slots:
         QCOMPARE(b.accounts.column(QStringLiteral("select typeof(v) || ' ' || quote(v) from bound order by n")), stored);
     }
 
+    // A sales line's stored values reach its statement row as the driver
+    // reads them: numbers as stored, texts as their text, the day parsed.
+    void salesLineValuesReachTheStatementAsRead_data()
+    {
+        QTest::addColumn<QString>("assignment"); // to the line in x_djmxb
+        QTest::addColumn<QString>("copied");     // an expression over its x_cwmxb row
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a whole number of a real column") << "sl=3" << "typeof(sl)||' '||sl" << "real 3.0";
+        QTest::newRow("a real number") << "zkhje=2.25" << "typeof(je)||' '||je" << "real 2.25";
+        QTest::newRow("a text in a number column") << "zhdj='abc'" << "typeof(dj)||' '||dj" << "text abc";
+        QTest::newRow("an empty text in a number column") << "sl=''" << "typeof(sl)||' '||quote(sl)" << "text ''";
+        QTest::newRow("a null number") << "zhdj=null" << "typeof(dj)" << "null";
+        QTest::newRow("an empty remark") << "bz=''" << "typeof(bzsm)||' '||quote(bzsm)" << "text ''";
+        QTest::newRow("a remark and a unit") << "bz='备注', dw='瓶'" << "bzsm||dw" << "备注瓶";
+        QTest::newRow("a day with a time") << "drq='2024-01-05 10:30'" << "drq||' '||strdrq||' '||pxdrq"
+                                           << "2024-01-05 2024-01-05 2024-01-05";
+        QTest::newRow("no day of the calendar") << "drq='2024-02-30'" << "coalesce(drq,'null')||' ['||strdrq||']'"
+                                                << "null []";
+    }
+
+    void salesLineValuesReachTheStatementAsRead()
+    {
+        QFETCH(QString, assignment);
+        QFETCH(QString, copied);
+        QFETCH(QString, expected);
+        Build b;
+        QCOMPARE(b.db.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,dw,sl,zhdj,zkhje,bz) "
+                                          "values('A','张三','2024-01-05','G','g','盒',1,2,2,'')")),
+                 1);
+        QCOMPARE(b.db.exec(QStringLiteral("update x_djmxb set ") + assignment), 1);
+        QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
+        QCOMPARE(b.accounts.column(QStringLiteral("select ") + copied + QStringLiteral(" from x_cwmxb where djh='A'")),
+                 QStringList{expected});
+    }
+
     void checksRefuseInOrderAndChangeNothing_data()
     {
         QTest::addColumn<QString>("customer");
