@@ -109,7 +109,7 @@ qint64 StagedTable::lastIdGiven() const
     return last.integer(0);
 }
 
-// A group writes only the connection's temporary tables: it takes no lock on the file.
+// A group writes only the connection's own staging database: it takes no lock on the file.
 StagedTable::Batches::~Batches()
 {
     if (!m_open)
