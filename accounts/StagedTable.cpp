@@ -40,22 +40,16 @@ StagedTable::StagedTable(const QString &table)
     : m_table(table), m_schema(table + QStringLiteral("_staging")),
       m_staged(m_schema + QLatin1Char('.') + table + QStringLiteral("_staged"))
 {
-    // The table's own columns, types, defaults, collations and indexes: the
-    // move copies the records as they are only between tables of one shape.
     QString definition;
-    QStringList indexes;
     {
-        SqliteStatement create(connection(), QStringLiteral("select type, sql from main.sqlite_master where "
-                                                            "tbl_name= :name and sql is not null order by type desc"));
+        SqliteStatement create(connection(),
+                               QStringLiteral("select sql from main.sqlite_master where type='table' and name= :name"));
         create.bindText(1, table);
-        while (create.next()) {
-            const QString sql = create.text(1).toString();
-            if (create.text(0) == QLatin1String("table"))
-                definition = sql;
-            else
-                indexes << sql;
-        }
+        if (create.next())
+            definition = create.text(0).toString();
     }
+    // The table's own columns, types, defaults and collations: the move
+    // copies the records as they are only between tables of one shape.
     const qsizetype columns = definition.indexOf(QLatin1Char('('));
     if (columns < 0)
         throw DbError(QStringLiteral("没有表 ") + table);
@@ -67,11 +61,6 @@ StagedTable::StagedTable(const QString &table)
     else
         run(QStringLiteral("ATTACH DATABASE '' AS ") + m_schema);
     run(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + m_staged + QLatin1Char(' ') + definition.mid(columns));
-    for (int i = 0; i < indexes.size(); ++i)
-        m_indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2_staged_%3 ON %2_staged ")
-                             .arg(m_schema, table)
-                             .arg(i + 1) +
-                         indexes[i].mid(indexes[i].indexOf(QLatin1Char('(')));
     m_lastId = lastIdGiven();
     for (const QString &sql : {QStringLiteral("delete from %1.sqlite_sequence where name= :name"),
                                QStringLiteral("insert into %1.sqlite_sequence(name,seq) values(:name, :seq)")}) {
@@ -147,12 +136,6 @@ int StagedTable::insert(const QString &columns, const QString &select)
     SqliteStatement insert(connection(), QStringLiteral("insert into %1(%2) %3").arg(m_staged, columns, select));
     insert.execute();
     return insert.changes();
-}
-
-void StagedTable::indexRows()
-{
-    for (const QString &index : std::as_const(m_indexes))
-        run(index);
 }
 
 void StagedTable::moveIntoTable()

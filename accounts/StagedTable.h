@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QStringList>
 
 // Rows bound for one table of the file, written first into a copy of that
 // table in a database that belongs to this connection alone, then moved into the
@@ -46,11 +45,6 @@ public:
     // the copy, in one statement; returns how many.
     int insert(const QString &columns, const QString &select);
 
-    // Gives the copy the table's indexes, once its rows are written: an index
-    // built over every row at once costs less than one kept up row by row.
-    // Before the write transaction, as the move needs them.
-    void indexRows();
-
     // Moves the staged rows into the table; inside a write transaction.
     void moveIntoTable();
 
@@ -63,5 +57,4 @@ private:
     QString m_schema;
     QString m_staged;
     qint64 m_lastId = 0;
-    QStringList m_indexes;
 };

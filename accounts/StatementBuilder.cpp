@@ -601,7 +601,6 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     StagedTable staged(QStringLiteral("x_cwmxb"));
     StatementRun run(request, start, end, m_progress, staged);
     outcome.totals = run.stage();
-    staged.indexRows();
     {
         const UnsyncedCommits scratch;
         inWriteTransaction([&] { run.write(outcome.totals, staged); });

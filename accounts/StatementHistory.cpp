@@ -141,7 +141,6 @@ bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
     const int count = staged.insert(
         QStringLiteral("khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq"), linesToCopy());
     progress.progress(0, count, 0);
-    staged.indexRows();
     progress.progress(0, count, count);
     inWriteTransaction([&] {
         execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
