@@ -8,7 +8,7 @@
 #include <cstring>
 
 PreparedStatement::PreparedStatement(const QString &sql)
-    : m_statement(QString::fromLatin1(TDemoDM::ConnectionName), sql)
+    : m_statement(TDemoDM::connectionName(), sql)
 {
 }
 

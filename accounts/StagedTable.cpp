@@ -11,7 +11,7 @@ namespace {
 // Often enough for the window to paint between them, seldom enough to cost nothing.
 constexpr int RowsPerTransaction = 4096;
 
-QString connection() { return QString::fromLatin1(TDemoDM::ConnectionName); }
+QString connection() { return TDemoDM::connectionName(); }
 
 void run(const QString &sql) { SqliteStatement(connection(), sql).execute(); }
 
@@ -146,8 +146,8 @@ void StagedTable::moveIntoTable()
     }
     QStringList columns;
     {
-        SqliteStatement names(connection(),
-                              QStringLiteral("select name from pragma_table_info(:name, :schema) where pk=0 order by cid"));
+        SqliteStatement names(connection(), QStringLiteral("select name from pragma_table_info(:name, :schema) "
+                                                           "where pk=0 order by cid"));
         names.bindText(1, m_table + QStringLiteral("_staged"));
         names.bindText(2, m_schema);
         while (names.next())

@@ -19,6 +19,8 @@
 
 namespace {
 
+QString connection() { return TDemoDM::connectionName(); }
+
 double rounded(double value) { return RoundToDecimals(2, value); }
 
 // The first column of a one-row select on qsum; a sum over no rows reads as 0.
@@ -92,7 +94,6 @@ public:
     }
 
 private:
-    static QString connection() { return QString::fromLatin1(TDemoDM::ConnectionName); }
     static void bindPeriod(SqliteStatement &statement, const QString &customer, const QDate &start, const QDate &end)
     {
         statement.bindText(statement.parameterIndex(QStringLiteral(":khmc")), customer);
@@ -255,7 +256,6 @@ public:
     UnsyncedCommits &operator=(const UnsyncedCommits &) = delete;
 
 private:
-    static QString connection() { return QString::fromLatin1(TDemoDM::ConnectionName); }
     static qint64 setting()
     {
         SqliteStatement current(connection(), QStringLiteral("PRAGMA synchronous"));

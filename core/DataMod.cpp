@@ -229,7 +229,7 @@ int transactionDepth = 0;
 
 void runControlStatement(const QString &statement)
 {
-    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName), false);
+    QSqlDatabase db = QSqlDatabase::database(TDemoDM::connectionName(), false);
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未连接"));
     QSqlQuery query(db);
@@ -278,7 +278,7 @@ bool transactionOpen()
     if (WriteTransaction::active())
         return true;
     try {
-        return sqlite3_get_autocommit(sqliteHandle(QString::fromLatin1(TDemoDM::ConnectionName))) == 0;
+        return sqlite3_get_autocommit(sqliteHandle(TDemoDM::connectionName())) == 0;
     } catch (const DbError &) {
         return false;
     }
@@ -287,7 +287,7 @@ bool transactionOpen()
 bool statementReading()
 {
     try {
-        sqlite3 *db = sqliteHandle(QString::fromLatin1(TDemoDM::ConnectionName));
+        sqlite3 *db = sqliteHandle(TDemoDM::connectionName());
         for (sqlite3_stmt *statement = sqlite3_next_stmt(db, nullptr); statement;
              statement = sqlite3_next_stmt(db, statement))
             if (sqlite3_stmt_busy(statement) && sqlite3_stmt_readonly(statement))

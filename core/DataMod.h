@@ -14,6 +14,7 @@ class TDemoDM : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *ConnectionName = "democnn";
+    static QString connectionName() { return QString::fromLatin1(ConnectionName); }
     static constexpr const char *DatabaseFileName = "kqrDemo.mdb";
 
     explicit TDemoDM(QObject *parent = nullptr);

@@ -36,7 +36,7 @@ QVariant reportValue(const QVariant &stored)
 QList<QVariantMap> readAll(Query *query, const QString &sql)
 {
     query->close();
-    QSqlQuery rows(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    QSqlQuery rows(QSqlDatabase::database(TDemoDM::connectionName()));
     rows.setForwardOnly(true);
     if (!rows.exec(sql))
         throw DbError(databaseErrorText(rows.lastError()));
