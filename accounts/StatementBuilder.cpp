@@ -1,5 +1,6 @@
 #include "accounts/StatementBuilder.h"
 
+#include "accounts/ConnectionPragma.h"
 #include "accounts/PreparedStatement.h"
 #include "accounts/StagedTable.h"
 
@@ -231,38 +232,6 @@ struct DayRange {
     QDate last;
     QString firstText;
     QString lastText;
-};
-
-// While one lives, a commit of the connection does not wait for the disk to
-// have the log: the scratch statement is built again at will, and the other
-// program waits the shorter. A power cut may take such a commit back, never
-// damage the file; the log reaches the disk when it is next copied into the
-// file, which SQLite does right after a commit this size.
-class UnsyncedCommits {
-public:
-    UnsyncedCommits() : m_previous(setting())
-    {
-        SqliteStatement(connection(), QStringLiteral("PRAGMA synchronous=NORMAL")).execute();
-    }
-    ~UnsyncedCommits()
-    {
-        try {
-            SqliteStatement(connection(), QStringLiteral("PRAGMA synchronous=%1").arg(m_previous)).execute();
-        } catch (const DbError &) {
-            // The connection is gone; a new one starts with the default.
-        }
-    }
-    UnsyncedCommits(const UnsyncedCommits &) = delete;
-    UnsyncedCommits &operator=(const UnsyncedCommits &) = delete;
-
-private:
-    static qint64 setting()
-    {
-        SqliteStatement current(connection(), QStringLiteral("PRAGMA synchronous"));
-        current.next();
-        return current.integer(0);
-    }
-    const qint64 m_previous;
 };
 
 // One build, from the opening row to the summary row.
@@ -602,7 +571,8 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     StatementRun run(request, start, end, m_progress, staged);
     outcome.totals = run.stage();
     {
-        const UnsyncedCommits scratch;
+        // The scratch statement is built again at will: its commit needs no wait for the disk.
+        const ShortLockWrites quick;
         inWriteTransaction([&] { run.write(outcome.totals, staged); });
     }
     m_progress.progress(0, 100, 0);

@@ -1,10 +1,12 @@
 #include "accounts/StatementHistory.h"
 
+#include "accounts/ConnectionPragma.h"
 #include "accounts/StagedTable.h"
 #include "accounts/StatementBuilder.h"
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/LookupProtocol.h"
+#include "core/SqliteStatement.h"
 
 #include <QScopeGuard>
 #include <QStringList>
@@ -142,12 +144,17 @@ bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
         QStringLiteral("khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq"), linesToCopy());
     progress.progress(0, count, 0);
     progress.progress(0, count, count);
-    inWriteTransaction([&] {
-        execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
-        execute(QStringLiteral("delete from x_cwhzb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
-        staged.moveIntoTable();
-        copySummary(*summary);
-    });
+    {
+        const ShortLockWrites quick;
+        inWriteTransaction([&] {
+            execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
+            execute(QStringLiteral("delete from x_cwhzb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
+            staged.moveIntoTable();
+            copySummary(*summary);
+        });
+    }
+    // Saved is said only once the disk has it, but the other program need not wait for that.
+    syncWriteAheadLog(TDemoDM::connectionName());
     return true;
 }
 

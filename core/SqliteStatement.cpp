@@ -22,6 +22,20 @@ sqlite3 *sqliteHandle(const QString &connectionName)
     return sqlite;
 }
 
+void syncWriteAheadLog(const QString &connectionName)
+{
+    sqlite3 *db = sqliteHandle(connectionName);
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    // No log open: nothing waits for the disk.
+    if (!log || !log->pMethods)
+        return;
+    const int result = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (result != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(result)));
+}
+
 QVariant driverValue(const SqliteValue &value)
 {
     switch (value.kind) {

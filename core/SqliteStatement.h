@@ -69,3 +69,7 @@ private:
 
 // The SQLite handle of a Qt SQL connection; throws DbError when it is not open.
 sqlite3 *sqliteHandle(const QString &connectionName);
+
+// Puts on the disk what the connection's commits left in the write-ahead log
+// without waiting for it (synchronous=NORMAL). Throws DbError when it fails.
+void syncWriteAheadLog(const QString &connectionName);
