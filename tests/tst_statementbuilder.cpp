@@ -406,16 +406,20 @@ private slots:
         QCOMPARE(b.written(), before);
     }
 
-    // The build's own commit does not wait for the disk; every later
-    // commit of the program does again, after a failed build too.
+    // The build's own commit neither waits for the disk nor zeroes the
+    // pages it frees; every later commit of the program does again, after a
+    // failed build too.
     void failedBuildLeavesThePreviousStatement()
     {
         Build b;
         b.accounts.load(WorkedExample);
-        const QStringList synced = b.accounts.column(QStringLiteral("PRAGMA synchronous"));
-        QCOMPARE(synced, QStringList{QStringLiteral("2")});
+        const auto settings = [&] {
+            return b.accounts.column(
+                QStringLiteral("select synchronous||'/'||secure_delete from pragma_synchronous, pragma_secure_delete"));
+        };
+        QCOMPARE(settings(), QStringList{QStringLiteral("2/1")});
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
-        QCOMPARE(b.accounts.column(QStringLiteral("PRAGMA synchronous")), synced);
+        QCOMPARE(settings(), QStringList{QStringLiteral("2/1")});
         const QStringList rows = b.written();
         const QStringList receipts = b.accounts.receiptMarks();
         b.db.exec("create trigger refuse_summary before insert on x_cwhzb "
@@ -431,7 +435,7 @@ private slots:
         QCOMPARE(b.accounts.statementSummary(), QStringLiteral("200.00/400.00/300.00/300.00"));
         QCOMPARE(b.accounts.receiptMarks(), receipts);
         QCOMPARE(b.stagedRows(), 0);
-        QCOMPARE(b.accounts.column(QStringLiteral("PRAGMA synchronous")), synced);
+        QCOMPARE(settings(), QStringList{QStringLiteral("2/1")});
     }
 
     // Row ids are never given twice, though the statement is written in one

@@ -220,6 +220,9 @@ private slots:
         f.buildAndSave("张三", "2024-01-01", "2024-03-31");
         const QString history = "select 'line '||iid from x_cwmxb_bak union all select 'summary '||iid from x_cwhzb_bak";
         const QStringList before = f.accounts.column(history);
+        // Saves wait for the disk and zero freed pages again, whatever the save did.
+        const QString settings = "select synchronous||'/'||secure_delete from pragma_synchronous, pragma_secure_delete";
+        QCOMPARE(f.accounts.column(settings), QStringList{"2/1"});
         f.data.exec("create trigger refuse_summary before insert on x_cwhzb_bak "
                     "begin select raise(abort, 'summary refused'); end");
         f.prompts.clear();
@@ -230,6 +233,7 @@ private slots:
         QCOMPARE(f.accounts.column(history), before);
         QCOMPARE(f.form().pgg1->value(), 0);
         QCOMPARE(f.accounts.column(StagedRows), QStringList{"0"});
+        QCOMPARE(f.accounts.column(settings), QStringList{"2/1"});
     }
 
     // The lines are saved with the values a copy line by line would write:
