@@ -69,6 +69,9 @@ bool copyThroughDatabase(const QString &source, const QString &target)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (db.open()) {
             QSqlQuery copy(db);
+            // A file made by an earlier version gets the system's pages in its
+            // copy, and in the live file once the copy is restored.
+            copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(SystemSchema::PageSize));
             copy.prepare(QStringLiteral("VACUUM INTO :target"));
             copy.bindValue(QStringLiteral(":target"), target);
             copied = copy.exec();

@@ -7,6 +7,12 @@ class QSqlDatabase;
 // The tables and columns of the system, as db/schema.sql creates them.
 namespace SystemSchema {
 
+// Bytes per page of a file the system makes or copies: four times the
+// engine's default. The history and scratch tables take a million rows at a
+// time, and a write transaction that replaces them touches a quarter of the
+// pages, so the other program waits the shorter.
+constexpr int PageSize = 16384;
+
 // The statements of the schema script, in order.
 QStringList statements();
 

@@ -44,11 +44,8 @@ void insertAdministrator(QSqlDatabase &db, const QString &password)
 void fillDatabase(QSqlDatabase &db, const QString &adminPassword)
 {
     QSqlQuery query(db);
-    // Pages four times the engine's default: the history and scratch tables
-    // take a million rows at a time, and a write transaction that replaces
-    // them touches a quarter of the pages, so the other program waits the
-    // shorter. Set before the first write; it stays with the file.
-    run(query, QStringLiteral("PRAGMA page_size=16384"));
+    // Set before the first write; it stays with the file.
+    run(query, QStringLiteral("PRAGMA page_size=%1").arg(SystemSchema::PageSize));
     // Both programs write the file at once; the mode is kept in the file.
     run(query, QStringLiteral("PRAGMA journal_mode=WAL"));
     query.finish();

@@ -2,6 +2,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/Global.h"
 #include "core/IniFile.h"
+#include "core/SystemSchema.h"
 #include "core/qdlj.h"
 #include "core/qdlj2.h"
 #include "core/xtbf.h"
@@ -59,6 +60,28 @@ void execOnFile(const QString &path, const QStringList &statements)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("editor"));
 }
+
+// Runs statements on a connection of its own to the file at path, closed
+// again at the end; the first value the last one gives.
+QVariant runOnFile(const QString &path, const QStringList &statements)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("onfile"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            for (const QString &sql : statements)
+                value = q.exec(sql) && q.next() ? q.value(0) : QVariant();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("onfile"));
+    return value;
+}
+
+int pageSize(const QString &path) { return runOnFile(path, {QStringLiteral("pragma page_size")}).toInt(); }
 
 // Fills the first page of the waiting list's table with bytes that are no
 // page: one damaged page, as a failing disk leaves it.
@@ -499,6 +522,25 @@ private slots:
         QVERIFY(!QFile::exists(folder.file("absent.mdb")));
         // Checking writes nothing beside the file.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"made.mdb"});
+    }
+
+    // A file made with the engine's smaller pages gets the system's in its
+    // backup, and with the backup restored, its data unchanged.
+    void backupAndRestoreGiveAnEarlierFileTheSystemsPages()
+    {
+        BackupDesk desk;
+        DemoDM->Disconnect();
+        runOnFile(desk.live(), {QStringLiteral("pragma journal_mode=delete"), QStringLiteral("pragma page_size=4096"),
+                                QStringLiteral("vacuum")});
+        QCOMPARE(pageSize(desk.live()), 4096);
+        QVERIFY(DemoDM->Connect());
+        desk.prepareBackup({"林一"});
+        QCOMPARE(pageSize(desk.defaultCopy()), SystemSchema::PageSize);
+        desk.restoreFrom(desk.defaultCopy(), true);
+        QCOMPARE(desk.prompts.texts().last(), QStringLiteral("数据已经恢复!"));
+        QCOMPARE(desk.waitingNames(), QStringList{"林一"});
+        DemoDM->Disconnect();
+        QCOMPARE(pageSize(desk.live()), SystemSchema::PageSize);
     }
 
     // A copy of a damaged file is no backup: the manual backup names the
