@@ -17,10 +17,10 @@ private:
 
 // While one lives, a write transaction of democnn that replaces a whole
 // statement lets the other program in sooner: its commit does not wait for
-// the disk, and the pages it frees are not overwritten with zeros. What it
-// deletes is a statement worked out from sales lines the file still holds.
-// A power cut may take such a commit back, never damage the file; whoever
-// must be sure of it calls syncWriteAheadLog() once the lock is let go.
+// the disk, and the pages it frees are not overwritten with zeros, since the
+// statement replacing them fills them again. A power cut may take such a
+// commit back, never damage the file; whoever must be sure of it calls
+// syncWriteAheadLog() once the lock is let go.
 class ShortLockWrites {
 public:
     ShortLockWrites();
