@@ -35,7 +35,7 @@ public:
 
 QSqlQuery prepared(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    QSqlQuery q(QSqlDatabase::database(TDemoDM::connectionName()));
     q.prepare(sql);
     return q;
 }
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
 
     NoProgress none;
     const QString builderTime = bench::timeRuns(Runs, [&] { StatementBuilder(none).build(request); }).summary();
-    QSqlQuery count(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    QSqlQuery count(QSqlDatabase::database(TDemoDM::connectionName()));
     count.exec(QStringLiteral("select count(*) from x_cwmxb"));
     count.next();
     out << "slips: " << Slips << ", slip lines: " << lines << ", receipts: " << Receipts

@@ -39,7 +39,7 @@ const QDate End(2024, 3, 31);
 void storeBuiltStatement()
 {
     inWriteTransaction([] {
-        QSqlQuery line(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        QSqlQuery line(QSqlDatabase::database(TDemoDM::connectionName()));
         line.prepare(QStringLiteral(
             "insert into x_cwmxb(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq,pxdrq) "
             "values(:khbh,:khmc,:drq,:strdrq,:djh,:spmc,:xhgg,:dw,:sl,:dj,:je,:yfkje,:qkje,:bzsm,:ksrq,:jsrq,:pxdrq)"));
@@ -74,7 +74,7 @@ void storeBuiltStatement()
             line.bindValue(QStringLiteral(":pxdrq"), dayText);
             line.exec();
         }
-        QSqlQuery summary(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        QSqlQuery summary(QSqlDatabase::database(TDemoDM::connectionName()));
         summary.exec(QStringLiteral(
             "insert into x_cwhzb(khbh,khmc,lxr,lxdh,czhm,ksrq,jsrq,sqje,bqxsje,bqfkje,bqjyje,dzrq,zdr,zdjh,bzsm) "
             "values('张三','张三','','13800000000','','2023-01-01','2024-03-31',500,200000,180000,20500,"
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
         out << "bench_statement_history: unexpected messages " << messages.join(QStringLiteral(" | ")) << "\n";
         return 1;
     }
-    QSqlQuery count(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    QSqlQuery count(QSqlDatabase::database(TDemoDM::connectionName()));
     count.exec(QStringLiteral("select (select count(*) from x_cwmxb_bak), (select count(*) from tb_mxb), "
                               "(select count(*) from tb_khb)"));
     count.next();

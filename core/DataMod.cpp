@@ -129,15 +129,15 @@ TDemoDM::~TDemoDM()
     for (Query *q : std::as_const(m_queries))
         delete q;
     m_queries.clear();
-    if (QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
-        QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
+    if (QSqlDatabase::contains(connectionName()))
+        QSqlDatabase::removeDatabase(connectionName());
     if (DemoDM == this)
         DemoDM = nullptr;
 }
 
 Query *TDemoDM::add(const char *name)
 {
-    auto *q = new Query(QString::fromLatin1(ConnectionName), QString::fromLatin1(name));
+    auto *q = new Query(connectionName(), QString::fromLatin1(name));
     m_queries.insert(q->objectName(), q);
     return q;
 }
@@ -171,7 +171,7 @@ bool TDemoDM::Connect()
         m_refusal = networkShareRefusal();
         return false;
     }
-    const QString name = QString::fromLatin1(ConnectionName);
+    const QString name = connectionName();
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
@@ -207,7 +207,7 @@ void TDemoDM::Disconnect()
 {
     for (Query *q : std::as_const(m_queries))
         q->close();
-    const QString name = QString::fromLatin1(ConnectionName);
+    const QString name = connectionName();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen()) {
@@ -220,7 +220,7 @@ void TDemoDM::Disconnect()
 
 bool TDemoDM::isConnected() const
 {
-    const QString name = QString::fromLatin1(ConnectionName);
+    const QString name = connectionName();
     return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
 }
 

@@ -21,7 +21,7 @@ const QString NoRight = QStringLiteral("您没有此权限！");
 // the general decimal form.
 QStringList tableRows(const QString &table, const QStringList &fields)
 {
-    Query q(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("rows"));
+    Query q(TDemoDM::connectionName(), QStringLiteral("rows"));
     q.setSql(QStringLiteral("select * from %1 order by iid").arg(table));
     q.open();
     QStringList rows;

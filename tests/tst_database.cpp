@@ -107,7 +107,7 @@ QString makedbToolPath() { return QStringLiteral(KQR_BINARY_DIR "/db/kqr_makedb"
 // names, field types, and every cell's kind, nullness and value.
 void compareWithDriver(const Query &q, const QString &select)
 {
-    QSqlQuery driver(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+    QSqlQuery driver(QSqlDatabase::database(TDemoDM::connectionName()));
     QVERIFY(driver.exec(select));
     const QSqlRecord record = driver.record();
     QCOMPARE(q.fieldNames().size(), record.count());
@@ -204,7 +204,7 @@ private slots:
     void busyNativeStatementIsSaidPlainly()
     {
         TestDataModule db;
-        QSqlQuery(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)))
+        QSqlQuery(QSqlDatabase::database(TDemoDM::connectionName()))
             .exec(QStringLiteral("PRAGMA busy_timeout=50"));
         QCOMPARE(db.exec(QStringLiteral("BEGIN IMMEDIATE")), 0);
         QString shown;

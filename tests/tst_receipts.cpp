@@ -150,7 +150,7 @@ private slots:
     {
         AccountsFixture f;
         ReceiptForm r(f);
-        QSqlQuery(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)))
+        QSqlQuery(QSqlDatabase::database(TDemoDM::connectionName()))
             .exec(QStringLiteral("PRAGMA busy_timeout=50"));
         // The other program writes just now and keeps the file locked.
         f.data.exec(QStringLiteral("BEGIN IMMEDIATE"));

@@ -507,7 +507,7 @@ private slots:
         connect(&announcer, &QTimer::timeout, this, [&] {
             try {
                 inWriteTransaction([&] {
-                    QSqlQuery mark(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+                    QSqlQuery mark(QSqlDatabase::database(TDemoDM::connectionName()));
                     if (!mark.exec(QStringLiteral("insert into x_yyb(nr,bz,drq) values('请李四取药','N','2024-04-02')")))
                         throw DbError(mark.lastError().text());
                     ++written;
@@ -538,7 +538,7 @@ private slots:
         b.accounts.load(WorkedExample);
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
         const QStringList rows = b.written();
-        QSqlQuery reading(QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName)));
+        QSqlQuery reading(QSqlDatabase::database(TDemoDM::connectionName()));
         QVERIFY(reading.exec(QStringLiteral("select iid from x_cwmxb")) && reading.next());
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());
         QVERIFY(b.run(AccountsData::Customer, "2024-01-01", "2024-03-31").built());

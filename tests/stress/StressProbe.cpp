@@ -87,7 +87,7 @@ bool listenToSqliteLog() { return sqlite3_config(SQLITE_CONFIG_LOG, onSqliteLog,
 bool timeStatements()
 {
     const QVariant handle =
-        QSqlDatabase::database(QString::fromLatin1(TDemoDM::ConnectionName), false).driver()->handle();
+        QSqlDatabase::database(TDemoDM::connectionName(), false).driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());

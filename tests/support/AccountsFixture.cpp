@@ -111,7 +111,7 @@ QStringList AccountsData::statementRows(const QString &orderBy, const QDate &tod
         {StatementBuilder::LateSortDays, "T+3635"},
         {StatementBuilder::TotalSortDays, "T+3640"},
     };
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
+    Query query(TDemoDM::connectionName(), QStringLiteral("fixture"));
     query.setSql(QStringLiteral("select * from x_cwmxb order by ") + orderBy);
     query.open();
     QStringList rows;
@@ -135,7 +135,7 @@ QStringList AccountsData::statementRows(const QString &orderBy, const QDate &tod
 
 QString AccountsData::statementSummary() const
 {
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
+    Query query(TDemoDM::connectionName(), QStringLiteral("fixture"));
     query.setSql(QStringLiteral("select * from x_cwhzb order by iid"));
     query.open();
     if (query.isEmpty())

@@ -83,7 +83,7 @@ namespace {
 // The rows of sql on the data module's connection; a failing statement fails the test.
 std::unique_ptr<Query> opened(const QString &sql, const QVariantMap &params)
 {
-    auto query = std::make_unique<Query>(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("slipfixture"));
+    auto query = std::make_unique<Query>(TDemoDM::connectionName(), QStringLiteral("slipfixture"));
     query->setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query->setParam(it.key(), it.value());

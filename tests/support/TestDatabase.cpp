@@ -15,7 +15,7 @@ void createTestDatabase(const QString &path)
 
 QStringList firstColumnValues(const QString &sql)
 {
-    Query query(QString::fromLatin1(TDemoDM::ConnectionName), QStringLiteral("fixture"));
+    Query query(TDemoDM::connectionName(), QStringLiteral("fixture"));
     query.setSql(sql);
     query.open();
     QStringList values;
@@ -39,7 +39,7 @@ void prepare(Query &query, const QString &sql, const QVariantMap &params)
 QString connectionFor(const QString &sql, const QString &own)
 {
     static const QRegularExpression programsOwn(QStringLiteral("\\b(x_djmxlsb|tb_khb|tb_mxb)\\b"));
-    const QString program = QString::fromLatin1(TDemoDM::ConnectionName);
+    const QString program = TDemoDM::connectionName();
     const bool connected = QSqlDatabase::contains(program) && QSqlDatabase::database(program, false).isOpen();
     return connected && programsOwn.match(sql).hasMatch() ? program : own;
 }
