@@ -48,7 +48,6 @@ public:
     // Moves the staged rows into the table; inside a write transaction.
     void moveIntoTable();
 
-
 private:
     // The highest row id the table has given, by the sequence or its rows.
     qint64 lastIdGiven() const;

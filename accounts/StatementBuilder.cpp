@@ -566,6 +566,7 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
     // Reading, working out and staging the rows take long and lock nothing;
     // the writing is one short write transaction, so a failure keeps the
     // previous statement whole.
+    // The lines query ends closed, as when the lines were read on it.
     DemoDM->qcx->close();
     StagedTable staged(QStringLiteral("x_cwmxb"));
     StatementRun run(request, start, end, m_progress, staged);

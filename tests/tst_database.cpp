@@ -104,9 +104,12 @@ QByteArray fileBytes(const QString &path)
 QString makedbToolPath() { return QStringLiteral(KQR_BINARY_DIR "/db/kqr_makedb"); }
 
 // The rows a query keeps must read back exactly as the Qt driver reads them:
-// names, field types, and every cell's kind, nullness and value.
-void compareWithDriver(const Query &q, const QString &select)
+// names, field types, and every cell's kind, nullness and value. Opens
+// select on q first.
+void openAndCompareWithDriver(Query &q, const QString &select)
 {
+    q.setSql(select);
+    q.open();
     QSqlQuery driver(QSqlDatabase::database(TDemoDM::connectionName()));
     QVERIFY(driver.exec(select));
     const QSqlRecord record = driver.record();
@@ -800,9 +803,7 @@ private slots:
             "select t_kinds.*, n + 1 as expr1001, sum(r) over () as expr1002, 'x' || t as expr1003 from t_kinds "
             "order by rowid");
         Query *q = db.dm()->qcx;
-        q->setSql(select);
-        q->open();
-        compareWithDriver(*q, select);
+        openAndCompareWithDriver(*q, select);
         if (QTest::currentTestFailed())
             return;
 
@@ -854,9 +855,7 @@ private slots:
         const QString select =
             QStringLiteral("select t_big.*, 'x' || t as expr1001, n + 1 as expr1002 from t_big order by i");
         Query *q = db.dm()->qcx;
-        q->setSql(select);
-        q->open();
-        compareWithDriver(*q, select);
+        openAndCompareWithDriver(*q, select);
         if (QTest::currentTestFailed())
             return;
 
