@@ -1,5 +1,6 @@
 #include "platform/FileSystemKind.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -29,13 +30,14 @@ constexpr qint64 NetworkMagics[] = {
 
 // Mount-table types that reach another computer, kernel or FUSE.
 const QStringList NetworkTypes = {
-    QStringLiteral("nfs"),          QStringLiteral("nfs4"),           QStringLiteral("cifs"),
-    QStringLiteral("smb3"),         QStringLiteral("smbfs"),          QStringLiteral("9p"),
-    QStringLiteral("afs"),          QStringLiteral("ceph"),           QStringLiteral("coda"),
-    QStringLiteral("ncpfs"),        QStringLiteral("lustre"),         QStringLiteral("davfs"),
-    QStringLiteral("fuse.sshfs"),   QStringLiteral("fuse.rclone"),    QStringLiteral("fuse.s3fs"),
-    QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.curlftpfs"),
-    QStringLiteral("fuse.smbnetfs"), QStringLiteral("fuse.ceph-fuse"), QStringLiteral("fuse.davfs"),
+    QStringLiteral("nfs"),           QStringLiteral("nfs4"),           QStringLiteral("cifs"),
+    QStringLiteral("smb3"),          QStringLiteral("smbfs"),          QStringLiteral("9p"),
+    QStringLiteral("afs"),           QStringLiteral("ceph"),           QStringLiteral("coda"),
+    QStringLiteral("ncpfs"),         QStringLiteral("lustre"),         QStringLiteral("davfs"),
+    QStringLiteral("glusterfs"),     QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.sshfs"),
+    QStringLiteral("fuse.rclone"),   QStringLiteral("fuse.s3fs"),      QStringLiteral("fuse.gvfsd-fuse"),
+    QStringLiteral("fuse.curlftpfs"), QStringLiteral("fuse.smbnetfs"), QStringLiteral("fuse.ceph-fuse"),
+    QStringLiteral("fuse.davfs"),
 };
 
 // A mount point of the mount table with its "\040"-style escapes undone.
@@ -53,23 +55,36 @@ QString unescaped(const QByteArray &field)
     return QString::fromUtf8(out);
 }
 
-// The type of the mount that holds path: the longest mount point it lies under.
-QString mountTypeOf(const QString &path)
+bool holds(const QString &mountPoint, const QString &path)
 {
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return {};
+    return mountPoint == QLatin1String("/") || path == mountPoint ||
+           path.startsWith(mountPoint + QLatin1Char('/'));
+}
+
+// The path as the mount table names it: absolute, symbolic links resolved.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString typeInMountTable(const QByteArray &mountinfo, const QString &path)
+{
+    const QString file = resolved(path);
     QString type;
     qsizetype longest = -1;
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().trimmed().split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
+    for (const QByteArray &line : mountinfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (dash < 0 || dash + 1 >= fields.size())
             continue;
         const QString point = unescaped(fields.at(4));
-        const bool holds = point == QLatin1String("/") || path == point ||
-                           path.startsWith(point + QLatin1Char('/'));
-        if (holds && point.size() > longest) {
+        // A later line with the same mount point was mounted over the earlier one.
+        if (holds(point, file) && point.size() >= longest) {
             longest = point.size();
             type = QString::fromUtf8(fields.at(dash + 1));
         }
@@ -77,7 +92,19 @@ QString mountTypeOf(const QString &path)
     return type;
 }
 
-} // namespace
+QByteArray mountTable()
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    // Files under /proc report a size of 0: read until a read gives nothing.
+    QByteArray text;
+    char chunk[16384];
+    qint64 got;
+    while ((got = table.read(chunk, sizeof chunk)) > 0)
+        text.append(chunk, got);
+    return text;
+}
 
 bool isNetwork(const Mount &mount)
 {
@@ -98,8 +125,7 @@ Mount of(const QString &path)
     struct statfs info {};
     if (::statfs(QFile::encodeName(path).constData(), &info) == 0)
         mount.magic = qint64(static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    mount.type = mountTypeOf(canonical.isEmpty() ? path : canonical);
+    mount.type = typeInMountTable(mountTable(), path);
     return mount;
 }
 

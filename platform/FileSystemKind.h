@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -16,11 +17,20 @@ struct Mount {
 };
 
 // True for NFS, SMB/CIFS, 9p, AFS, Ceph and the like, and for FUSE file
-// systems that reach another computer (sshfs, rclone, ...).
+// systems that reach another computer (sshfs, rclone, glusterfs, ...).
 bool isNetwork(const Mount &mount);
 
 // The file system of the existing file at path.
 Mount of(const QString &path);
+
+// The type of the mount holding path in a mount table of the form of
+// /proc/self/mountinfo: the longest mount point that holds the path with its
+// symbolic links resolved, the one mounted last where several share it.
+// Empty when no line holds it.
+QString typeInMountTable(const QByteArray &mountinfo, const QString &path);
+
+// This process's mount table, read to its end.
+QByteArray mountTable();
 
 // True when the file at path lies on a network file system.
 bool onNetworkShare(const QString &path);

@@ -4,7 +4,9 @@
 #include "db/DatabaseMaker.h"
 #include "platform/FileSystemKind.h"
 #include "platform/PasswordHash.h"
+#include "platform/ProgramFolder.h"
 #include "support/ReadOnlyFile.h"
+#include "support/SshfsMount.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
@@ -515,6 +517,105 @@ private slots:
         QVERIFY(!dm.isConnected());
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+    }
+
+    // The mount that holds the file decides: the longest mount point of
+    // its path with links resolved, the one mounted last where several
+    // share a point. {dir} is a real folder whose "link" leads to "real".
+    void mountTableNamesTheFilesMount_data()
+    {
+        QTest::addColumn<QStringList>("mounts"); // "mount point type", under "/" on overlay
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("sshfs") << QStringList{"/mnt/药房 fuse.sshfs"} << "/mnt/药房/kqrDemo.mdb" << "fuse.sshfs"
+                               << true;
+        QTest::newRow("rclone") << QStringList{"/mnt/cloud fuse.rclone"} << "/mnt/cloud/a/kqrDemo.mdb"
+                                << "fuse.rclone" << true;
+        QTest::newRow("glusterfs") << QStringList{"/mnt/gv0 fuse.glusterfs"} << "/mnt/gv0/kqrDemo.mdb"
+                                   << "fuse.glusterfs" << true;
+        QTest::newRow("glusterfs by its own name") << QStringList{"/mnt/gv0 glusterfs"} << "/mnt/gv0/kqrDemo.mdb"
+                                                   << "glusterfs" << true;
+        QTest::newRow("nfs4") << QStringList{"/srv/nfs nfs4"} << "/srv/nfs/kqrDemo.mdb" << "nfs4" << true;
+        QTest::newRow("cifs") << QStringList{"/mnt/win cifs"} << "/mnt/win/kqrDemo.mdb" << "cifs" << true;
+        QTest::newRow("tmpfs") << QStringList{"/mnt/win cifs", "/tmp tmpfs"} << "/tmp/kqrDemo.mdb" << "tmpfs"
+                               << false;
+        QTest::newRow("overlay root") << QStringList{"/mnt/win cifs"} << "/opt/kqr/kqrDemo.mdb" << "overlay" << false;
+        QTest::newRow("ntfs-3g disk") << QStringList{"/media/usb fuseblk"} << "/media/usb/kqrDemo.mdb" << "fuseblk"
+                                      << false;
+        QTest::newRow("a name that only begins like a share")
+            << QStringList{"/mnt/win cifs"} << "/mnt/windows/kqrDemo.mdb" << "overlay" << false;
+        QTest::newRow("a local disk mounted inside a share")
+            << QStringList{"/srv/nfs nfs4", "/srv/nfs/local ext4"} << "/srv/nfs/local/kqrDemo.mdb" << "ext4" << false;
+        QTest::newRow("a share mounted over a local folder")
+            << QStringList{"/srv/data ext4", "/srv/data fuse.sshfs"} << "/srv/data/kqrDemo.mdb" << "fuse.sshfs"
+            << true;
+        QTest::newRow("mount point with a space")
+            << QStringList{"/mnt/药房 tmpfs", "/mnt/药房\\040共享 cifs"} << "/mnt/药房 共享/kqrDemo.mdb" << "cifs"
+            << true;
+        QTest::newRow("symlinked path") << QStringList{"{dir}/real fuse.sshfs"} << "{dir}/link/kqrDemo.mdb"
+                                        << "fuse.sshfs" << true;
+        QTest::newRow("the symlink's own folder is not the share")
+            << QStringList{"{dir}/link fuse.sshfs"} << "{dir}/link/kqrDemo.mdb" << "overlay" << false;
+    }
+    void mountTableNamesTheFilesMount()
+    {
+        QFETCH(QStringList, mounts);
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QFETCH(bool, network);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("real"));
+        QVERIFY(QFile::link(dir.filePath("real"), dir.filePath("link")));
+        QFile database(dir.filePath("real/kqrDemo.mdb"));
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.close();
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        QByteArray table = "22 1 0:21 / / rw,relatime - overlay overlay rw,lowerdir=/l,upperdir=/u,workdir=/w\n";
+        int id = 40;
+        for (const QString &mount : std::as_const(mounts)) {
+            const QStringList pointAndType = QString(mount).replace("{dir}", folder).split(' ');
+            table += QStringLiteral("%1 22 0:%1 / %2 rw,nosuid,nodev,relatime shared:%1 - %3 server:/share rw\n")
+                         .arg(id++)
+                         .arg(pointAndType.at(0), pointAndType.at(1))
+                         .toUtf8();
+        }
+        QCOMPARE(FileSystemKind::typeInMountTable(table, QString(path).replace("{dir}", dir.path())), type);
+        QCOMPARE(FileSystemKind::isNetwork({0, type}), network);
+    }
+
+    // The kernel's table is read whole, although /proc files report no size.
+    void theMachinesMountTableIsRead()
+    {
+        const QByteArray table = FileSystemKind::mountTable();
+        QVERIFY(table.count('\n') >= 1);
+        TempProgramFolder folder;
+        const QString path = TDemoDM::databasePath();
+        createTestDatabase(path);
+        const QString type = FileSystemKind::of(path).type;
+        QVERIFY(!type.isEmpty());
+        QCOMPARE(type, FileSystemKind::typeInMountTable(table, path));
+    }
+
+    // A database file reached over sshfs is refused, and nothing is written
+    // beside it on the share.
+    void aDatabaseOnSshfsIsRefused()
+    {
+        SshfsMount share;
+        if (!share.skipReason().isEmpty())
+            QSKIP(qPrintable(share.skipReason()));
+        TempProgramFolder folder;
+        createTestDatabase(share.serverFolder() + TDemoDM::DatabaseFileName);
+        const QByteArray before = fileBytes(share.serverFolder() + TDemoDM::DatabaseFileName);
+        ProgramFolder::setPath(share.mountPoint());
+        const QString path = TDemoDM::databasePath();
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(FileSystemKind::of(path).type, QStringLiteral("fuse.sshfs"));
+        TDemoDM dm;
+        QVERIFY(!dm.Connect());
+        QCOMPARE(dm.refusal(), TDemoDM::networkShareRefusal());
+        QCOMPARE(QDir(share.serverFolder()).entryList(QDir::Files), QStringList{TDemoDM::DatabaseFileName});
+        QCOMPARE(fileBytes(share.serverFolder() + TDemoDM::DatabaseFileName), before);
     }
 
     void textColumnsHoldEmptyTextInsteadOfNull()
