@@ -1,6 +1,7 @@
 #include "calling/CallActions.h"
 
 #include "calling/CallRecords.h"
+#include "calling/ClaimedCall.h"
 #include "core/HandlerWiring.h"
 #include "calling/SpeakLocally.h"
 #include "core/DataMod.h"
@@ -121,20 +122,24 @@ void CallActions::reloadWaitingListKeepingDay() const
     DemoDM->qwcx->first();
 }
 
-bool CallActions::logAndRemove(const QString &called, const QVariant &iid,
-                               const std::function<void()> &alsoWrite) const
+bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords::WaitingPerson>()> &pick)
 {
-    const bool removed = inWriteTransaction([&] {
-        if (!CallRecords::stillWaiting(iid))
-            return false;
-        CallRecords::logCall(called);
-        if (alsoWrite)
-            alsoWrite();
-        CallRecords::deleteWaitingRow(iid);
-        return true;
+    const auto claim = inWriteTransaction([&]() -> std::optional<ClaimedCall> {
+        const auto person = pick();
+        return person ? ClaimedCall::take(*person) : std::nullopt;
     });
+    if (!claim)
+        return false;
+    setHolder(claim->name());
+    try {
+        callHere(claim->name());
+    } catch (...) {
+        inWriteTransaction([&] { claim->giveBack(); });
+        reloadWaitingListKeepingDay();
+        throw;
+    }
     reloadWaitingListKeepingDay();
-    return removed;
+    return true;
 }
 
 void CallActions::N7Click()
@@ -144,16 +149,8 @@ void CallActions::N7Click()
     const QVariant shownFirst = holdFirstInLine();
     if (!voiceChosen())
         return;
-    // Read before speaking, since no write may wait for the speech; a desk
-    // that removes the person meanwhile has called them, and logs it.
-    const auto person = firstStillWaiting(shownFirst);
-    if (!person) {
+    if (!claimAndCallHere([&] { return firstStillWaiting(shownFirst); }))
         tellNobodyWaits();
-        return;
-    }
-    setHolder(person->name);
-    callHere(person->name);
-    logAndRemove(person->name, person->iid);
 }
 
 void CallActions::N8Click()
@@ -208,14 +205,10 @@ void CallActions::N10Click()
     const QVariant iid = list->field(QStringLiteral("iid"));
     if (!confirmCall(name))
         return;
-    if (!CallRecords::stillWaiting(iid)) {
+    if (!claimAndCallHere([&] { return CallRecords::stillWaiting(iid); })) {
         reloadWaitingListKeepingDay();
         showMessage(QStringLiteral("该顾客已被其他窗口叫号。"));
-        return;
     }
-    setHolder(name);
-    callHere(name);
-    logAndRemove(name, iid);
 }
 
 void CallActions::MenuItem4Click()

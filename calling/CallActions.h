@@ -59,13 +59,12 @@ protected:
     bool confirmCall(const QString &name) const;
     // Speaks "请" + name + suffix at this computer.
     void callHere(const QString &name) const;
-    // Logs the call and removes the waiting row in one write transaction,
-    // with the caller's further writes between the two, so that all of them
-    // are stored or none; then shows the list again from its first row,
-    // still on the day it was loaded with. A row another program removed
-    // meanwhile was that program's call: nothing is written, false.
-    bool logAndRemove(const QString &called, const QVariant &iid,
-                      const std::function<void()> &alsoWrite = {}) const;
+    // Takes the person pick chooses, reading the file inside one short
+    // write transaction, and logs the call there; then speaks, with no
+    // transaction open, and shows the list again. A speech that fails puts
+    // the person back and removes the log row before the error goes on.
+    // False when pick finds nobody: another program called them.
+    bool claimAndCallHere(const std::function<std::optional<CallRecords::WaitingPerson>()> &pick);
     // Shows the waiting list again from its first row, on the same day.
     void reloadWaitingListKeepingDay() const;
 

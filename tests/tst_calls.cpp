@@ -25,6 +25,15 @@ void registerThree(CallingFixture &f)
     f.reloadWaitingList();
 }
 
+// Every waiting row as stored, in the list's order.
+QString waitingRows(CallingFixture &f)
+{
+    return f.data
+        .scalar("select group_concat(iid||'|'||xm||'|'||drq||'|'||sj||'|'||zt, ';') from "
+                "(select * from x_waitb order by sj,iid)")
+        .toString();
+}
+
 // Answers the special-call dialog with the text, or cancels it.
 void answerSpecialCall(const QString &text, bool confirm = true)
 {
@@ -376,8 +385,9 @@ private slots:
         QVERIFY(f.speech.spoken().isEmpty());
     }
 
-    // Whatever the call, a failing speak logs nothing and removes nobody,
-    // and the error box shows the engine's reason.
+    // Whatever the call, a failing speak logs nothing and removes nobody:
+    // a person taken for the call is back as they were, under their own id
+    // and in their place; the error box shows the engine's reason.
     void failingSpeakLogsNothingAndRemovesNobody_data()
     {
         QTest::addColumn<QString>("action");
@@ -394,6 +404,7 @@ private slots:
         CallingFixture f;
         registerThree(f);
         f.window().epdhm->setText(QStringLiteral("009"));
+        const QString rowsBefore = waitingRows(f);
         f.speech.failAlways();
         if (action == QLatin1String("N10"))
             f.prompts.answerYes();
@@ -406,13 +417,59 @@ private slots:
         QCOMPARE(f.speech.spoken().size(), 1);
         QCOMPARE(f.prompts.messages(), QStringList{"recorded speech: speaking failed"});
         QVERIFY(f.loggedNames().isEmpty());
-        QCOMPARE(f.waitingNames().size(), 3);
+        QCOMPARE(waitingRows(f), rowsBefore);
+        QCOMPARE(DemoDM->qwcx->recordCount(), 3);
+        QCOMPARE(DemoDM->qwcx->fieldText("xm"), QStringLiteral("张三"));
         QCOMPARE(f.window().epdhm->text(), holder);
     }
 
-    // A call's log row and removal are one write: when the removal fails
-    // after the sentence was spoken, nothing is logged, the person still
-    // waits and the error is shown.
+    // The person is taken before the sentence is heard: while it is spoken
+    // the waiting row is gone and the call logged, so another desk calling
+    // meanwhile gets the next person, and the file is free for its write.
+    void theCallTakesThePersonBeforeSpeaking_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QString>("called");
+        QTest::newRow("first in line") << "N7" << 0 << "张三";
+        QTest::newRow("picked row") << "N10" << 1 << "李四";
+    }
+    void theCallTakesThePersonBeforeSpeaking()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, picked);
+        QFETCH(QString, called);
+        CallingFixture f;
+        registerThree(f);
+        DemoDM->qwcx->setRecNo(picked);
+        f.prompts.answerYes();
+        QStringList waitingDuring, loggedDuring;
+        bool transactionDuring = true;
+        bool otherProgramWrote = false;
+        f.speech.setDuringSpeech([&](const QString &) {
+            waitingDuring = f.waitingNames();
+            loggedDuring = f.loggedNames();
+            transactionDuring = transactionOpen();
+            otherProgramWrote = f.data.exec("begin immediate") >= 0 &&
+                                f.data.exec("insert into x_waitb(xm,drq,sj,zt) values('赵六','2026-12-13',"
+                                            "'2026-12-13 09:31:00','否')") == 1 &&
+                                f.data.exec("commit") >= 0;
+        });
+        f.window().findChild<QAction *>(action)->trigger();
+        QCOMPARE(f.speech.texts(), QStringList{"请" + called + "取药"});
+        QVERIFY(!waitingDuring.contains(called));
+        QCOMPARE(waitingDuring.size(), 2);
+        QCOMPARE(loggedDuring, QStringList{called});
+        QVERIFY(!transactionDuring);
+        QVERIFY(otherProgramWrote);
+        QCOMPARE(f.loggedNames(), QStringList{called});
+        QCOMPARE(DemoDM->qwcx->recordCount(), 3);
+        QVERIFY(f.prompts.messages().isEmpty());
+    }
+
+    // A call's log row and removal are one write, made before the speech:
+    // when the removal fails, nobody is called, nothing is logged, the
+    // person still waits and the error is shown.
     void failingRemovalLogsNothing_data()
     {
         QTest::addColumn<QString>("action");
@@ -428,7 +485,7 @@ private slots:
         if (action == QLatin1String("N10"))
             f.prompts.answerYes();
         f.window().findChild<QAction *>(action)->trigger();
-        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+        QVERIFY(f.speech.spoken().isEmpty());
         QCOMPARE(f.prompts.messages(), QStringList{"refused"});
         QVERIFY(f.loggedNames().isEmpty());
         QCOMPARE(f.waitingNames().size(), 3);

@@ -36,6 +36,8 @@ void RecordingSpeech::speak(int voiceIndex, int rate, int volume, const QString 
     m_spoken.append({voiceIndex, rate, volume, text});
     if (m_events)
         m_events->add(QStringLiteral("speak:") + text);
+    if (m_duringSpeech)
+        m_duringSpeech(text);
     if (voiceIndex < 0 || voiceIndex >= m_voices.size())
         throw AppError(QStringLiteral("所选的语音库不存在"));
     if (m_failAlways || std::exchange(m_failNext, false))

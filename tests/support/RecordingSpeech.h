@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Stands in for the speech engine while it lives (installs itself, restores
 // the real one on destruction) and records every speak() call, also one that
 // then throws, except while there is no sound output.
@@ -34,6 +36,10 @@ public:
     // told otherwise; nothing is recorded as spoken meanwhile.
     void failOutput(bool fail = true) { m_failOutput = fail; }
 
+    // Runs with each text while it is "being spoken", after it was recorded;
+    // what it throws ends that speak().
+    void setDuringSpeech(std::function<void(const QString &)> hook) { m_duringSpeech = std::move(hook); }
+
     const QList<Spoken> &spoken() const { return m_spoken; }
     QStringList texts() const;
     void clear() { m_spoken.clear(); }
@@ -43,6 +49,7 @@ public:
 
 private:
     AudioEvents *m_events;
+    std::function<void(const QString &)> m_duringSpeech;
     QStringList m_voices;
     QList<Spoken> m_spoken;
     bool m_failVoiceList = false;
