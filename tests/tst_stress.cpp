@@ -14,6 +14,7 @@ namespace {
 constexpr int CallsPerDesk = 2000;
 constexpr int SlipsPerProgram = 200;
 constexpr int PeopleWaiting = 2000;
+constexpr int PeopleForTheAnnouncersCalls = 500;
 // Deadlines for a hung helper only: on a machine busy with other work the
 // run takes minutes, and only its counts are judged, never its speed.
 constexpr int WriterTimeoutMs = 600000;
@@ -212,6 +213,25 @@ QStringList storedSlipFaults(TestDataModule &data, const QHash<QString, int> &sa
     return faults;
 }
 
+// Registers count people of day, "P0001" first, in the file's waiting list.
+void fillWaitingList(TestDataModule &data, int count, const QString &day)
+{
+    QCOMPARE(data.exec("with recursive n(i) as (select 1 union all select i+1 from n where i< :count) "
+                       "insert into x_waitb(xm,drq,sj,zt) select printf('P%04d',i), :day, "
+                       "printf('%s %02d:%02d:%02d', :day, 8+i/3600, (i/60)%60, i%60), '否' from n",
+                       {{"count", count}, {"day", day}}),
+             count);
+}
+
+QStringList sortedTexts(const QJsonValue &array)
+{
+    QStringList texts;
+    for (const QJsonValue &text : array.toArray())
+        texts << text.toString();
+    texts.sort();
+    return texts;
+}
+
 } // namespace
 
 // Two desks and the announcer, each its own process, on one database file:
@@ -373,11 +393,7 @@ private slots:
     {
         TestDataModule data(QStringLiteral("Quendel"));
         const QString day = QDate::currentDate().toString(Qt::ISODate);
-        QCOMPARE(data.exec("with recursive n(i) as (select 1 union all select i+1 from n where i< :count) "
-                           "insert into x_waitb(xm,drq,sj,zt) select printf('P%04d',i), :day, "
-                           "printf('%s %02d:%02d:%02d', :day, 8+i/3600, (i/60)%60, i%60), '否' from n",
-                           {{"count", PeopleWaiting}, {"day", day}}),
-                 PeopleWaiting);
+        fillWaitingList(data, PeopleWaiting, day);
         Helper deskA("stress_desk"), deskB("stress_desk");
         deskA.start({data.folder(), "A", "0", day});
         deskB.start({data.folder(), "B", "0", day});
@@ -405,6 +421,63 @@ private slots:
         QCOMPARE(data.scalar("select count(*) from x_yyb where nr not in (select '请'||pdhm||'取药' from x_pdhmb)")
                      .toInt(),
                  0);
+    }
+
+    // Two desks press F2 and the announcer its own F2 on one list: the
+    // announcer speaks for as long as it takes a desk to call someone else,
+    // and some of its speeches fail. Everyone is spoken once, logged once,
+    // and queued once when a desk called them; nobody is left or lost.
+    void desksAndTheAnnouncersOwnCallsShareOneList()
+    {
+        TestDataModule data(QStringLiteral("Quendel"));
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        fillWaitingList(data, PeopleForTheAnnouncersCalls, day);
+        Helper announcer("stress_announcer");
+        announcer.start({data.folder(), day, "call"});
+        QVERIFY2(announcer.waitFor("ready", ReadyTimeoutMs), qPrintable(announcer.transcript()));
+        Helper deskA("stress_desk"), deskB("stress_desk");
+        deskA.start({data.folder(), "A", "0", day});
+        deskB.start({data.folder(), "B", "0", day});
+        const bool aEnded = deskA.finish(WriterTimeoutMs);
+        const bool bEnded = deskB.finish(WriterTimeoutMs);
+        announcer.endInput();
+        const bool announcerEnded = announcer.finish(WriterTimeoutMs);
+        QVERIFY2(aEnded, qPrintable(deskA.transcript()));
+        QVERIFY2(bEnded, qPrintable(deskB.transcript()));
+        QVERIFY2(announcerEnded, qPrintable(announcer.transcript().left(2000)));
+
+        const QJsonObject a = deskA.summary(), b = deskB.summary(), loop = announcer.summary();
+        const QStringList failures = failuresOf("desk A", a) + failuresOf("desk B", b) +
+                                     failuresOf("announcer", loop);
+        const QStringList ownCalled = sortedTexts(loop.value("ownCalled"));
+        const int queued = data.scalar("select count(*) from x_yyb").toInt();
+        qInfo("announcer's own F2 spoke %lld, %d of its speeches failed; desks queued %d + %d",
+              qlonglong(ownCalled.size()), loop.value("ownFailed").toInt(), a.value("queued").toInt(),
+              b.value("queued").toInt());
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join('\n')));
+
+        QStringList everyone;
+        for (int i = 1; i <= PeopleForTheAnnouncersCalls; ++i)
+            everyone << QStringLiteral("请P%1取药").arg(i, 4, 10, QLatin1Char('0'));
+        // Spoken once each, at the announcer: by its F2 or from the queue.
+        QCOMPARE(sortedTexts(loop.value("heard")), everyone);
+        QCOMPARE(a.value("spoken").toInt() + b.value("spoken").toInt(), 0);
+        QCOMPARE(loop.value("speechInTransaction").toInt(), 0);
+        QVERIFY(loop.value("ownFailed").toInt() > 0);
+        QCOMPARE(loop.value("failuresShown").toInt(), loop.value("ownFailed").toInt());
+        QVERIFY(!ownCalled.isEmpty());
+        QVERIFY(queued > 0);
+
+        // Logged once each; queued once each by the desks, and only those
+        // the announcer did not call itself.
+        QCOMPARE(data.scalar("select count(*) from x_pdhmb").toInt(), PeopleForTheAnnouncersCalls);
+        QCOMPARE(data.scalar("select count(distinct pdhm) from x_pdhmb").toInt(), PeopleForTheAnnouncersCalls);
+        QCOMPARE(data.scalar("select count(distinct nr) from x_yyb").toInt(), queued);
+        QCOMPARE(queued, a.value("queued").toInt() + b.value("queued").toInt());
+        QCOMPARE(queued + int(ownCalled.size()), PeopleForTheAnnouncersCalls);
+        QCOMPARE(data.scalar("select count(*) from x_yyb where bz <> 'Y'").toInt(), 0);
+        QCOMPARE(data.scalar("select count(*) from x_waitb").toInt(), 0);
+        QCOMPARE(data.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
     }
 };
 

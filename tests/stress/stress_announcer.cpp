@@ -2,10 +2,18 @@
 // with speech that returns at once and the door bell off, until its stdin
 // closes (the desks are done) and a later poll finds nothing left.
 //
-// stress_announcer <program folder> <day yyyy-MM-dd>
+// stress_announcer <program folder> <day yyyy-MM-dd> [call]
 //
 // Prints {"event":"ready"} once polling, then a summary line whose "marked"
-// lists the row ids in the order the loop spoke and marked them.
+// lists the row ids in the order the loop spoke and marked them, and
+// "heard" every sentence spoken to its end.
+//
+// With "call" the announcer also presses its own F2 until nobody waits.
+// Each of these speeches lasts until another program has logged a call (or
+// nobody waits), so the desks call while it speaks, and every seventh of
+// them fails, which must put its person back. The summary adds "ownCalled",
+// the sentences its F2 spoke, "ownFailed", and "speechInTransaction", the
+// speeches during which the announcer held a transaction.
 
 #include "StressProbe.h"
 #include "StressSession.h"
@@ -14,12 +22,19 @@
 #include "core/DataMod.h"
 #include "core/MainWindow.h"
 #include "core/ProblemNotice.h"
+#include "platform/Errors.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -30,14 +45,21 @@ constexpr int GiveUpAfterMs = 175000;
 // is empty: this run is about the database under load, not the 300 ms pace.
 constexpr int BusyPollMs = 0;
 constexpr int IdlePollMs = 2;
+const QString EmptyList = QStringLiteral("没有待呼叫的人员，请先登记！");
+const QString FailedOnPurpose = QStringLiteral("speech failed on purpose");
+constexpr int FailEvery = 7;
+// An own speech waits this long at most for another program's call.
+constexpr int SpeechLastsAtMostMs = 2000;
 
 // Watches each poll from a slot connected after the loop's own, so it runs
 // once the poll has finished: the row the poll read is still current in
 // qyycx, and the speech fake got its sentence when the poll spoke it.
 class PollWatcher : public QObject {
 public:
-    PollWatcher(TFormmain &window, const RecordingSpeech &speech, const ScriptedPrompts &prompts)
-        : m_window(window), m_speech(speech), m_prompts(prompts)
+    // heard: every sentence spoken to its end, by the loop or by the own F2.
+    PollWatcher(TFormmain &window, const RecordingSpeech &speech, const ScriptedPrompts &prompts,
+                const QStringList &heard)
+        : m_window(window), m_speech(speech), m_prompts(prompts), m_heard(heard)
     {
         m_clock.start();
         connect(window.tyy, &QTimer::timeout, this, [this] { afterPoll(); });
@@ -52,6 +74,11 @@ public:
         QTimer::singleShot(GiveUpAfterMs, this, [this] { finish(true); });
     }
 
+    // The run ends only once this also holds.
+    void waitAlsoFor(std::function<bool()> done) { m_alsoDone = std::move(done); }
+    // Added to the summary line.
+    void reportAlso(std::function<void(QJsonObject &)> add) { m_reportAlso = std::move(add); }
+
 private:
     void afterPoll()
     {
@@ -62,7 +89,8 @@ private:
             ++m_failedPolls; // the loop drops a failed read without a word
         } else if (foundRow) {
             const int iid = read->field(QStringLiteral("iid")).toInt();
-            const bool spokeThisRow = spoken == m_spokenBefore + 1 &&
+            // The announcer's own F2 may have spoken since the last poll.
+            const bool spokeThisRow = spoken > m_spokenBefore &&
                                       m_speech.spoken().last().text == read->fieldText(QStringLiteral("nr"));
             if (spokeThisRow) {
                 m_marked.append(iid);
@@ -72,7 +100,7 @@ private:
             }
         }
         m_spokenBefore = spoken;
-        if (!foundRow && read->isOpen() && m_stopRequested) {
+        if (!foundRow && read->isOpen() && m_stopRequested && (!m_alsoDone || m_alsoDone())) {
             finish(false);
             return;
         }
@@ -90,7 +118,13 @@ private:
         line.insert("marked", m_marked);
         line.insert("notSpoken", m_notSpoken);
         line.insert("failedPolls", m_failedPolls);
-        line.insert("prompts", QJsonArray::fromStringList(m_prompts.texts() + problemsShown()));
+        QStringList unexpected = m_prompts.texts();
+        unexpected.removeAll(EmptyList);
+        unexpected.removeAll(FailedOnPurpose);
+        line.insert("prompts", QJsonArray::fromStringList(unexpected + problemsShown()));
+        line.insert("heard", QJsonArray::fromStringList(m_heard));
+        if (m_reportAlso)
+            m_reportAlso(line);
         line.insert("gaveUp", gaveUp);
         line.insert("runMs", m_clock.elapsed());
         line.insert("lastMarkMs", m_lastMarkMs);
@@ -116,6 +150,103 @@ private:
     QJsonArray m_notSpoken;
     int m_failedPolls = 0;
     qint64 m_lastMarkMs = 0;
+    const QStringList &m_heard;
+    std::function<bool()> m_alsoDone;
+    std::function<void(QJsonObject &)> m_reportAlso;
+};
+
+// The announcer's own F2, pressed again and again while the loop polls.
+class OwnCaller : public QObject {
+public:
+    OwnCaller(TFormmain &window, RecordingSpeech &speech, const ScriptedPrompts &prompts, QStringList &heard)
+        : m_window(window), m_prompts(prompts), m_heard(heard)
+    {
+        m_watch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("watch"));
+        m_watch.setDatabaseName(TDemoDM::databasePath());
+        m_watch.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        m_watch.open();
+        speech.setDuringSpeech([this](const QString &text) { duringSpeech(text); });
+        auto *press = new QTimer(this);
+        connect(press, &QTimer::timeout, this, [this, press] {
+            if (!callOnce())
+                press->stop();
+        });
+        press->start(0);
+    }
+
+    ~OwnCaller() override
+    {
+        m_watch.close();
+        m_watch = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+    }
+
+    bool done() const { return m_done; }
+
+    void report(QJsonObject &line) const
+    {
+        line.insert("ownCalled", QJsonArray::fromStringList(m_ownCalled));
+        line.insert("ownFailed", m_ownFailed);
+        line.insert("speechInTransaction", m_speechInTransaction);
+        const int failuresShown = int(m_prompts.texts().count(FailedOnPurpose));
+        line.insert("failuresShown", failuresShown);
+    }
+
+private:
+    // False once nobody is left waiting.
+    bool callOnce()
+    {
+        const qsizetype before = m_prompts.texts().size();
+        m_inOwnCall = true;
+        m_window.N7->trigger();
+        m_inOwnCall = false;
+        if (!m_prompts.texts().mid(before).contains(EmptyList))
+            return true;
+        m_window.BitBtn74->click();
+        m_done = DemoDM->qwcx->isEmpty();
+        return !m_done;
+    }
+
+    void duringSpeech(const QString &text)
+    {
+        if (transactionOpen())
+            ++m_speechInTransaction;
+        if (m_inOwnCall) {
+            if (++m_ownAttempts % FailEvery == 0) {
+                ++m_ownFailed;
+                throw AppError(FailedOnPurpose);
+            }
+            lastUntilAnotherCall();
+            m_ownCalled << text;
+        }
+        m_heard << text;
+    }
+
+    int count(const QString &sql)
+    {
+        QSqlQuery q(m_watch);
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    void lastUntilAnotherCall()
+    {
+        const int logged = count(QStringLiteral("select count(*) from x_pdhmb"));
+        const QDeadlineTimer deadline(SpeechLastsAtMostMs);
+        while (!deadline.hasExpired() && count(QStringLiteral("select count(*) from x_pdhmb")) == logged &&
+               count(QStringLiteral("select count(*) from x_waitb")) > 0)
+            QThread::usleep(200);
+    }
+
+    TFormmain &m_window;
+    const ScriptedPrompts &m_prompts;
+    QStringList &m_heard;
+    QSqlDatabase m_watch;
+    bool m_inOwnCall = false;
+    bool m_done = false;
+    int m_ownAttempts = 0;
+    int m_ownFailed = 0;
+    int m_speechInTransaction = 0;
+    QStringList m_ownCalled;
 };
 
 } // namespace
@@ -125,8 +256,9 @@ int main(int argc, char **argv)
     const bool logging = StressProbe::listenToSqliteLog();
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3 || !logging) {
-        StressProbe::report({{"event", "fatal"}, {"text", "usage: stress_announcer folder day"}});
+    const bool ownCalls = args.size() == 4 && args.at(3) == QLatin1String("call");
+    if ((args.size() != 3 && !ownCalls) || !logging) {
+        StressProbe::report({{"event", "fatal"}, {"text", "usage: stress_announcer folder day [call]"}});
         return 2;
     }
     int result = 0;
@@ -140,7 +272,15 @@ int main(int argc, char **argv)
             session.reportFatal(QStringLiteral("the announcer did not start"));
             return 3;
         }
-        PollWatcher watcher(window, session.speech, session.prompts);
+        QStringList heard;
+        session.speech.setDuringSpeech([&heard](const QString &text) { heard << text; });
+        PollWatcher watcher(window, session.speech, session.prompts, heard);
+        std::unique_ptr<OwnCaller> caller;
+        if (ownCalls) {
+            caller = std::make_unique<OwnCaller>(window, session.speech, session.prompts, heard);
+            watcher.waitAlsoFor([&caller] { return caller->done(); });
+            watcher.reportAlso([&caller](QJsonObject &line) { caller->report(line); });
+        }
         window.tyy->setInterval(BusyPollMs);
         StressProbe::report({{"event", "ready"}});
         result = QApplication::exec();

@@ -210,6 +210,8 @@ int main(int argc, char **argv)
         // Closing may checkpoint the log into the file: its errors count too.
         dataModule.Disconnect();
         summary = writer.summary();
+        // The desk's F2 queues its calls: nothing is spoken at the desk.
+        summary.insert("spoken", int(session.speech.spoken().size()));
     }
     StressProbe::report(summary);
     return 0;
