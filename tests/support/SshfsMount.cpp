@@ -9,6 +9,7 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,15 @@ QString userName()
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
 }
 
+// Also where sshd lives, outside an ordinary user's search path.
+QString findTool(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty()
+               ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+               : found;
+}
+
 int freeLoopbackPort()
 {
     QTcpServer probe;
@@ -42,17 +52,19 @@ int freeLoopbackPort()
 
 SshfsMount::SshfsMount()
 {
-    const QString sshd = tool(QStringLiteral("sshd"));
-    const QString keygen = tool(QStringLiteral("ssh-keygen"));
-    const QString sshfs = tool(QStringLiteral("sshfs"));
-    m_unmount = tool(QStringLiteral("fusermount3"));
+    const QString sshd = findTool(QStringLiteral("sshd"));
+    const QString keygen = findTool(QStringLiteral("ssh-keygen"));
+    const QString sshfs = findTool(QStringLiteral("sshfs"));
+    m_unmount = findTool(QStringLiteral("fusermount3"));
     if (m_unmount.isEmpty())
-        m_unmount = tool(QStringLiteral("fusermount"));
-    if (!m_skipReason.isEmpty())
-        return;
-    if (m_unmount.isEmpty()) {
-        m_skipReason = QStringLiteral("fusermount is not installed");
-        return;
+        m_unmount = findTool(QStringLiteral("fusermount"));
+    const std::pair<QString, const char *> tools[] = {
+        {sshfs, "sshfs"}, {sshd, "sshd"}, {keygen, "ssh-keygen"}, {m_unmount, "fusermount"}};
+    for (const auto &[path, name] : tools) {
+        if (path.isEmpty()) {
+            m_skipReason = QString::fromLatin1(name) + QStringLiteral(" is not installed");
+            return;
+        }
     }
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
         m_skipReason = QStringLiteral("FUSE is not available here (/dev/fuse)");
@@ -87,16 +99,6 @@ SshfsMount::~SshfsMount()
 QString SshfsMount::serverFolder() const { return m_dir.filePath(QStringLiteral("server")) + QLatin1Char('/'); }
 
 QString SshfsMount::mountPoint() const { return m_dir.filePath(QStringLiteral("mount")) + QLatin1Char('/'); }
-
-QString SshfsMount::tool(const QString &name)
-{
-    const QString found = QStandardPaths::findExecutable(name).isEmpty()
-                              ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                              : QStandardPaths::findExecutable(name);
-    if (found.isEmpty() && m_skipReason.isEmpty() && !name.startsWith(QLatin1String("fusermount")))
-        m_skipReason = name + QStringLiteral(" is not installed");
-    return found;
-}
 
 bool SshfsMount::startServer(const QString &sshd, const QString &keygen)
 {

@@ -24,7 +24,6 @@ public:
 private:
     bool startServer(const QString &sshd, const QString &keygen);
     bool mount(const QString &sshfs);
-    QString tool(const QString &name);
 
     QTemporaryDir m_dir;
     QProcess m_server;
