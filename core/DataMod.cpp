@@ -205,16 +205,16 @@ bool TDemoDM::Reconnect()
 
 void TDemoDM::Disconnect()
 {
+    const bool open = isConnected();
+    if (open)
+        emit disconnecting();
     for (Query *q : std::as_const(m_queries))
         q->close();
-    const QString name = connectionName();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen()) {
-            // The slip being edited and the last print outlive a backup or restore.
-            m_kept = PrivateTables::keep(db);
-            db.close();
-        }
+    if (open) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        // The slip being edited and the last print outlive a backup or restore.
+        m_kept = PrivateTables::keep(db);
+        db.close();
     }
 }
 

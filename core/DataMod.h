@@ -76,6 +76,8 @@ public:
     Query *qcxbd, *qzbd, *qkhdz, *qdddz;
 
 signals:
+    // The open connection is about to close; the lists still hold their rows.
+    void disconnecting();
     // The connection was opened again by Reconnect; every list is closed.
     void reconnected();
 

@@ -36,6 +36,19 @@ qint64 number(QSqlDatabase &db, const QString &statement)
     return query.exec(statement) ? firstValue(query).toLongLong() : 0;
 }
 
+// The columns of a temporary table, in their order.
+QStringList columnsOf(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select name from pragma_table_info(:table,'temp') order by cid"));
+    query.bindValue(QStringLiteral(":table"), table);
+    QStringList columns;
+    if (query.exec())
+        while (query.next())
+            columns << query.value(0).toString();
+    return columns;
+}
+
 bool setLineSequence(QSqlDatabase &db, qint64 sequence)
 {
     if (sequence <= 0)
@@ -101,20 +114,32 @@ bool putBack(QSqlDatabase &db, const Kept &kept)
 {
     QSqlQuery query(db);
     for (auto it = kept.rows.cbegin(); it != kept.rows.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        // A restored file's table may have a column more or fewer than the
+        // one the rows were kept from: the columns both have carry the rows.
+        const QStringList present = columnsOf(db, it.key());
+        QList<int> fields;
+        QStringList columns, marks;
+        const QSqlRecord &shape = it.value().constFirst();
+        for (int i = 0; i < shape.count(); ++i) {
+            if (!present.contains(shape.fieldName(i), Qt::CaseInsensitive))
+                continue;
+            fields << i;
+            columns << shape.fieldName(i);
+            marks << QStringLiteral("?");
+        }
+        if (fields.isEmpty())
+            continue;
+        query.prepare(QStringLiteral("insert into temp.%1(%2) values(%3)")
+                          .arg(it.key(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (const QSqlRecord &row : it.value()) {
-            QStringList columns, marks;
-            for (int i = 0; i < row.count(); ++i) {
-                columns << row.fieldName(i);
-                marks << QStringLiteral("?");
-            }
-            query.prepare(QStringLiteral("insert into temp.%1(%2) values(%3)")
-                              .arg(it.key(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            for (int i = 0; i < row.count(); ++i)
-                query.addBindValue(row.value(i));
+            for (int mark = 0; mark < fields.size(); ++mark)
+                query.bindValue(mark, row.value(fields.at(mark)));
             if (!query.exec())
                 return false;
-            query.finish();
         }
+        query.finish();
     }
     return setLineSequence(db, kept.lineSequence);
 }

@@ -26,7 +26,8 @@ bool create(QSqlDatabase &db);
 
 // The rows the temporary tables hold now.
 Kept keep(QSqlDatabase &db);
-// Writes kept rows into the new temporary tables; false when that fails.
+// Writes kept rows into the new temporary tables by the columns both have,
+// so a file with a column more or fewer takes them; false when that fails.
 bool putBack(QSqlDatabase &db, const Kept &kept);
 
 } // namespace PrivateTables

@@ -4,6 +4,7 @@
 #include "sales/CustomersAndGoods.h"
 #include "sales/SalesAnalysis.h"
 #include "sales/PrintPictureSetting.h"
+#include "sales/ReconnectedSlip.h"
 #include "sales/ShortLists.h"
 #include "sales/SlipDetailQuery.h"
 #include "sales/SlipEntry.h"
@@ -16,6 +17,7 @@ void installSalesHandlers(TFormmain &window)
 {
     new SlipEntry(window);
     new SlipKeeper(window);
+    new ReconnectedSlip(window);
     new SlipPrintTables(window);
     new SlipPrinting(window);
     new SlipDetailQuery(window);

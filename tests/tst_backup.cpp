@@ -9,6 +9,7 @@
 #include "desk/DeskMainWindow.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
+#include "support/SlipFixture.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QtTest>
 #include <memory>
 
@@ -193,6 +195,23 @@ struct BackupDesk {
     std::unique_ptr<TDemoDM> dm;
     std::unique_ptr<TFormxtbf> form;
 };
+
+// The rows of a grid as it draws them, the cells after "序号" joined by "|".
+QStringList shownRows(const QTableView &grid)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = grid.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegateForIndex(index));
+            cells << (delegate ? delegate->displayText(index.data(), grid.locale()) : QString());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -541,6 +560,86 @@ private slots:
         QCOMPARE(desk.waitingNames(), QStringList{"林一"});
         DemoDM->Disconnect();
         QCOMPARE(pageSize(desk.live()), SystemSchema::PageSize);
+    }
+
+    // Backup and restore close the connection; the slip being edited comes
+    // back on screen, on the line that was current, and is saved by F7. A
+    // scratch table with a column more or fewer in the restored file takes
+    // the lines by the columns both tables have.
+    void slipBeingEditedIsShownAfterReconnecting_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("widened"); // the file whose scratch table has a column more
+        QTest::addColumn<QString>("message");
+        QTest::newRow("backup") << "backup" << "" << "数据备份完毕";
+        QTest::newRow("restore") << "restore" << "" << "数据已经恢复!";
+        QTest::newRow("restore, a column more") << "restore" << "backup" << "数据已经恢复!";
+        QTest::newRow("restore, a column fewer") << "restore" << "live" << "数据已经恢复!";
+    }
+
+    void slipBeingEditedIsShownAfterReconnecting()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, widened);
+        SlipFixture f;
+        TFormmain &w = f.window();
+        w.bindGrids();
+        GlobalSettings->PrintOnSaveOnly = QStringLiteral("否");
+        TFormxtbf form;
+        form.show();
+        const QString copy = f.data.folder() + QStringLiteral("backup/kqrDemo.mdb");
+        const QStringList widen{QStringLiteral("alter table x_djmxlsb add column lsbz TEXT NOT NULL DEFAULT ''")};
+        if (action == QLatin1String("restore")) {
+            form.BitBtn1->click();
+            f.data.closeOwnConnection();
+            if (widened == QLatin1String("backup"))
+                execOnFile(copy, widen);
+            if (widened == QLatin1String("live")) {
+                DemoDM->Disconnect();
+                execOnFile(TDemoDM::databasePath(), widen);
+                QVERIFY(DemoDM->Connect());
+            }
+            form.show();
+        }
+        f.addLine(QStringLiteral("阿莫西林胶囊"), QStringLiteral("12.5"), QStringLiteral("2"));
+        f.addLine(QStringLiteral("布洛芬缓释胶囊"), QStringLiteral("18"), QStringLiteral("1"));
+        f.addLine(QStringLiteral("维生素C咀嚼片"), QStringLiteral("6.8"), QStringLiteral("3"));
+        const QStringList shown = shownRows(*w.DBGrid1);
+        QCOMPARE(shown.size(), 3);
+        QVERIFY2(shown.at(1).startsWith(QStringLiteral("布洛芬缓释胶囊|")), qPrintable(shown.at(1)));
+        QCOMPARE(f.totalsPanels(), (QStringList{"6", "63", "63"}));
+        DemoDM->qsplsb->setRecNo(1);
+        f.prompts.clear();
+
+        if (action == QLatin1String("backup")) {
+            form.RadioButton1->setChecked(true);
+            form.BitBtn1->click();
+        } else {
+            form.rb3->setChecked(true);
+            form.Edit2->setText(copy);
+            f.prompts.answerYes();
+            form.BitBtn2->click();
+        }
+        QFETCH(QString, message);
+        QCOMPARE(f.prompts.messages(), QStringList{message});
+        QVERIFY(DemoDM->isConnected());
+        QCOMPARE(shownRows(*w.DBGrid1), shown);
+        QCOMPARE(f.totalsPanels(), (QStringList{"6", "63", "63"}));
+
+        // "删除一行" takes the line that was current.
+        f.prompts.answerYes();
+        w.BitBtn13->click();
+        QCOMPARE(f.prompts.lastText(), QStringLiteral("您确定要删除型号规格为的一行记录吗？"));
+        QCOMPARE(shownRows(*w.DBGrid1), (QStringList{shown.at(0), shown.at(2)}));
+        QCOMPARE(f.totalsPanels(), (QStringList{"5", "45", "45"}));
+
+        QTest::keyClick(&w, Qt::Key_F7);
+        QCOMPARE(f.column("select spmc||' '||sl||' '||je from x_djmxb where djh= :djh order by iid",
+                          {{"djh", SlipFixture::SlipNumber}}),
+                 (QStringList{"阿莫西林胶囊 2.0 25.0", "维生素C咀嚼片 3.0 20.0"}));
+        QCOMPARE(f.row("select zje from x_djhzb where djh= :djh", {{"djh", SlipFixture::SlipNumber}}).value("zje"),
+                 QVariant(45.0));
+        QCOMPARE(w.Edit2->text(), QStringLiteral("20261212000002"));
     }
 
     // A copy of a damaged file is no backup: the manual backup names the

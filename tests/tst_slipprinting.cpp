@@ -562,6 +562,63 @@ private slots:
         QCOMPARE(f.runs(), QStringList());
     }
 
+    // A slip loaded by "修改/重打印" is the stored slip: F7 stores it again
+    // under its own number, F8 deletes it and F6 prints it; the slip stored
+    // after it stays as it was.
+    void modifiedSlipKeepsItsNumber_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("stored"); // First's stored goods after the key
+        QTest::addColumn<QString>("printed");    // the run the key made, empty for none
+        QTest::newRow("F7 saves") << int(Qt::Key_F7) << goodsRange(1, 4) << "print";
+        QTest::newRow("F8 deletes") << int(Qt::Key_F8) << QStringList() << "";
+        QTest::newRow("F6 prints") << int(Qt::Key_F6) << goodsRange(1, 3) << "preview";
+    }
+
+    void modifiedSlipKeepsItsNumber()
+    {
+        QFETCH(int, key);
+        PrintFixture f;
+        TFormmain &w = f.window();
+        f.typeSlip(3);
+        w.BitBtn39->click();
+        w.cbb2->setChecked(false);
+        f.addLine(QStringLiteral("布洛芬缓释胶囊"), QStringLiteral("18"), QStringLiteral("1"));
+        f.storeAndList();
+        QVERIFY(DemoDM->qdjcx->locate(QStringLiteral("djh"), First));
+        w.BitBtn15->click();
+        QCOMPARE(w.Edit2->text(), First);
+        f.addLine(goodsName(4), QStringLiteral("2.5"), QStringLiteral("1"));
+        f.output.clear();
+        f.prompts.clear();
+
+        if (key == Qt::Key_F8)
+            f.prompts.answerYes();
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(f.prompts.messages(), QStringList());
+
+        QFETCH(QStringList, stored);
+        QCOMPARE(f.column("select spmc from x_djmxb where djh= :djh order by iid", {{"djh", First}}), stored);
+        QCOMPARE(f.storedHeaders(First), stored.isEmpty() ? 0 : 1);
+        if (key == Qt::Key_F7)
+            QCOMPARE(f.row("select zje from x_djhzb where djh= :djh", {{"djh", First}}).value("zje"), QVariant(10.0));
+        QCOMPARE(f.column("select spmc from x_djmxb where djh= :djh", {{"djh", Second}}),
+                 QStringList{"布洛芬缓释胶囊"});
+        QCOMPARE(f.storedHeaders(Second), 1);
+        QCOMPARE(f.column("select djh from x_djhzb where djh not in (:a,:b)", {{"a", First}, {"b", Second}}),
+                 QStringList());
+
+        QFETCH(QString, printed);
+        QCOMPARE(f.output.runs().size(), printed.isEmpty() ? 0 : 1);
+        if (printed.isEmpty())
+            return;
+        QCOMPARE(f.output.runs().first().kind, printed);
+        const QStringList pages = f.lastPages();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().contains(First), qPrintable(pages.first()));
+        QCOMPARE(goodsOn(pages.first()), goodsRange(1, 4));
+    }
+
     void reportReadsInsideTheFill()
     {
         PrintFixture f;
