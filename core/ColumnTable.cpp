@@ -75,6 +75,7 @@ struct ColumnTable::Column {
 
     Kind kind = Kind::Nulls;
     int declared = QMetaType::UnknownType; // from the declared type; UnknownType: take the first row's
+    QString declaredType;
     int firstRowKind = QMetaType::UnknownType;
     int rows = 0;
     NullRows nulls;
@@ -241,9 +242,9 @@ void ColumnTable::start(const SqliteStatement &statement)
     m_rows = 0;
     for (int c = 0; c < statement.columnCount(); ++c) {
         auto column = std::make_unique<Column>();
-        const QString declared = statement.declaredType(c);
-        if (!declared.isEmpty())
-            column->declared = declaredKind(declared);
+        column->declaredType = statement.declaredType(c);
+        if (!column->declaredType.isEmpty())
+            column->declared = declaredKind(column->declaredType);
         m_columns.push_back(std::move(column));
         m_names << statement.columnName(c);
     }
@@ -267,6 +268,8 @@ QMetaType ColumnTable::type(int column) const
     const Column &c = *m_columns[size_t(column)];
     return QMetaType(c.declared != QMetaType::UnknownType ? c.declared : c.firstRowKind);
 }
+
+QString ColumnTable::declaredType(int column) const { return m_columns[size_t(column)]->declaredType; }
 
 QVariant ColumnTable::value(int row, int column) const { return m_columns[size_t(column)]->at(row); }
 

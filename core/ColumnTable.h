@@ -37,6 +37,8 @@ public:
     QStringList names() const { return m_names; }
     // The kind the driver reports: the declared type, else the first row's.
     QMetaType type(int column) const;
+    // The column's type as its table declares it; empty for an expression.
+    QString declaredType(int column) const;
     QVariant value(int row, int column) const;
 
     // The rows' order sorted by one column (stable, nulls first, numbers by

@@ -1,6 +1,6 @@
 #include "core/FocusSelectsText.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -15,9 +15,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn && isProgramFocus(static_cast<QFocusEvent *>(event)->reason())) {
-            if (QLineEdit *edit = textOf(watched))
-                edit->selectAll();
+        if (event->type() == QEvent::MouseButtonPress)
+            notePress(watched);
+        // The window's own FocusIn comes first and is no field's.
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool activatedByClick =
+                reason == Qt::ActiveWindowFocusReason && takeClickedWhileInactive(static_cast<QWidget *>(watched));
+            if (isProgramFocus(reason) && !activatedByClick) {
+                if (QLineEdit *edit = textOf(watched))
+                    edit->selectAll();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -36,6 +44,26 @@ private:
             return box->isEditable() ? box->lineEdit() : nullptr;
         return qobject_cast<QLineEdit *>(widget);
     }
+
+    // Without a window manager a click on an inactive window reaches the
+    // edit first, placing the cursor, and the window becomes active after
+    // it; selecting then would make the next key replace the text.
+    void notePress(QObject *watched)
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return;
+        m_clickedWhileInactive = widget->isActiveWindow() ? nullptr : widget;
+    }
+
+    bool takeClickedWhileInactive(QWidget *focused)
+    {
+        QWidget *clicked = m_clickedWhileInactive;
+        m_clickedWhileInactive = nullptr;
+        return clicked && (clicked == focused || focused->isAncestorOf(clicked));
+    }
+
+    QPointer<QWidget> m_clickedWhileInactive;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/KqrGrid.h"
 
+#include "core/DateColumns.h"
 #include "core/Query.h"
 #include "core/temp.h"
 
@@ -71,6 +72,9 @@ QVariant GridColumnsModel::data(const QModelIndex &index, int role) const
             return value;
         if (!column.displayFormat.isEmpty())
             return FormatFloat(column.displayFormat, value.toDouble());
+        // As the exports write them.
+        if (DateColumns::holdsDates(*m_query, column.field))
+            return DateColumns::shownText(value);
         // The view's own number text keeps only six significant digits.
         if (value.typeId() == QMetaType::Double)
             return GeneralDecimal(value.toDouble());

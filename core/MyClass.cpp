@@ -1,9 +1,9 @@
 #include "core/MyClass.h"
 
+#include "core/DateColumns.h"
 #include "core/KqrGrid.h"
 #include "core/Query.h"
 #include "core/xls.h"
-#include "platform/DateFormats.h"
 #include "platform/FolderOpener.h"
 #include "platform/Prompts.h"
 
@@ -24,6 +24,7 @@ struct ExportColumn {
     QString title;
     int datasetColumn = -1;
     std::optional<CellKind> kind; // empty: decided by each value
+    bool dates = false;
 };
 
 std::optional<CellKind> kindOfType(QMetaType type)
@@ -68,73 +69,20 @@ QVector<ExportColumn> exportColumns(const Query *dataset, const KqrGrid *grid, i
                 break;
             }
         }
-        if (column.datasetColumn >= 0)
+        if (column.datasetColumn >= 0) {
             column.kind = isRowId(gridColumn.field) ? CellKind::Label : kindOfType(dataset->fieldType(gridColumn.field));
+            column.dates = DateColumns::holdsDates(*dataset, gridColumn.field);
+        }
         columns << column;
     }
     return columns;
 }
 
-// Reads the digits of a stored day "YYYY-MM-DD" and, with time, of a stamp
-// "YYYY-MM-DD HH:MM:SS" by hand: parsing through QDateTime looks up the
-// time zone for every value, which a full sheet cannot afford.
-bool digitsAt(const QString &text, qsizetype from, qsizetype count, int &number)
+// A text cell: a date column's day or time stamp in the programs' formats,
+// any other value as stored.
+QString labelText(const ExportColumn &column, const QVariant &value)
 {
-    number = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        number = number * 10 + (c - u'0');
-    }
-    return true;
-}
-
-std::optional<QDate> storedDay(const QString &text)
-{
-    int year = 0, month = 0, day = 0;
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')
-        || !digitsAt(text, 0, 4, year) || !digitsAt(text, 5, 2, month) || !digitsAt(text, 8, 2, day))
-        return std::nullopt;
-    const QDate date(year, month, day);
-    return date.isValid() ? std::optional(date) : std::nullopt;
-}
-
-std::optional<QTime> storedTime(const QString &text, qsizetype from)
-{
-    int hour = 0, minute = 0, second = 0;
-    if (text.at(from - 1) != QLatin1Char(' ') || text.at(from + 2) != QLatin1Char(':')
-        || text.at(from + 5) != QLatin1Char(':') || !digitsAt(text, from, 2, hour)
-        || !digitsAt(text, from + 3, 2, minute) || !digitsAt(text, from + 6, 2, second))
-        return std::nullopt;
-    const QTime time(hour, minute, second);
-    return time.isValid() ? std::optional(time) : std::nullopt;
-}
-
-// Dates as the lists show them: the short date, with the time unless it is midnight.
-QString dateText(const QDate &date, const QTime &time)
-{
-    if (time == QTime(0, 0))
-        return DateFormats::formatDate(date);
-    return DateFormats::formatDate(date) + QLatin1Char(' ') + DateFormats::formatTime(time);
-}
-
-QString labelText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDate)
-        return DateFormats::formatDate(value.toDate());
-    if (value.typeId() == QMetaType::QDateTime)
-        return dateText(value.toDateTime().date(), value.toDateTime().time());
-    const QString text = value.toString();
-    if (text.size() == 10 || text.size() == 19) {
-        if (const std::optional<QDate> day = storedDay(text)) {
-            if (text.size() == 10)
-                return DateFormats::formatDate(*day);
-            if (const std::optional<QTime> time = storedTime(text, 11))
-                return dateText(*day, *time);
-        }
-    }
-    return text;
+    return column.dates ? DateColumns::shownText(value) : value.toString();
 }
 
 void writeCell(const XlsHandle &file, quint16 row, const ExportColumn &column, const QVariant &value)
@@ -153,7 +101,7 @@ void writeCell(const XlsHandle &file, quint16 row, const ExportColumn &column, c
         XlsWriteNumber(file, row, column.sheetColumn, value.toDouble());
         break;
     case CellKind::Label:
-        XlsWriteLabel(file, row, column.sheetColumn, labelText(value));
+        XlsWriteLabel(file, row, column.sheetColumn, labelText(column, value));
         break;
     }
 }

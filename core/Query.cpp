@@ -229,6 +229,12 @@ QMetaType Query::fieldType(const QString &fieldName) const
     return column < 0 ? QMetaType() : m_table.type(int(column));
 }
 
+QString Query::declaredType(const QString &fieldName) const
+{
+    const qsizetype column = columnOf(fieldName);
+    return column < 0 ? QString() : m_table.declaredType(int(column));
+}
+
 int Query::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : recordCount(); }
 
 int Query::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }

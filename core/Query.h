@@ -72,6 +72,9 @@ public:
     QVariant value(int row, int column) const;
     // The declared kind of a column as the database reports it.
     QMetaType fieldType(const QString &fieldName) const;
+    // The field's type as its table declares it; empty for an expression
+    // or a field the query does not have.
+    QString declaredType(const QString &fieldName) const;
 
     // Model
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -23,6 +23,13 @@ AppError beyondRange(const QString &text)
     return AppError(QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）").arg(quoted(text)));
 }
 
+// Words such as "nan" and "inf", and digits of other forms (full-width
+// "１２"), read as no number, like any other text that is none.
+AppError notANumber(const QString &text)
+{
+    return AppError(QStringLiteral("%1 不是有效的数值").arg(quoted(text)));
+}
+
 bool hasDigit(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
@@ -40,7 +47,7 @@ double toFloat(const QString &text)
     // Digits too large for a double read as infinite: a number, out of range.
     const bool overflow = std::isinf(value) && hasDigit(trimmed);
     if (!overflow && (!ok || !std::isfinite(value)))
-        throw AppError(QStringLiteral("%1 is not a valid floating point value").arg(quoted(text)));
+        throw notANumber(text);
     if (overflow || std::abs(value) > Largest)
         throw beyondRange(text);
     return value;

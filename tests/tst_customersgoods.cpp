@@ -262,7 +262,7 @@ private slots:
             << QStringList{"板蓝根", "BLG", "包", ""} << QStringList{stored, "2|板蓝根|BLG|包|0|"} << QString();
         QTest::newRow("price not a number")
             << QStringList{"感冒灵", "GML", "盒", "abc"} << QStringList{stored}
-            << "'abc' is not a valid floating point value";
+            << "'abc' 不是有效的数值";
         QTest::newRow("empty name") << QStringList{"", "GML", "盒", "1"} << QStringList{stored} << "名称不能为空！";
     }
 
@@ -416,7 +416,7 @@ private slots:
             dialog.BitBtn1->click();
         });
         w.BitBtn36->click();
-        QCOMPARE(f.prompts.messages(), QStringList{"'' is not a valid floating point value"});
+        QCOMPARE(f.prompts.messages(), QStringList{"'' 不是有效的数值"});
         QCOMPARE(goods().first(), QStringLiteral("1|感冒灵|GML|盒|13|"));
         QVERIFY(!w.findChild<TFormxgdj *>());
 

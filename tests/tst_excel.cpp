@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStyledItemDelegate>
 #include <QtTest>
 #include <memory>
 
@@ -394,6 +395,56 @@ private slots:
         const int titles = NoField - RowNumber; // columns 1 to 8
         const int valuesPerRow = NoField - Name;  // the columns with a field
         QCOMPARE(codes.size(), titles + 65535 * valuesPerRow);
+    }
+
+    // A grid and its export agree: date and date-time columns in the
+    // programs' formats, a text column as stored, whatever it looks like.
+    void exportWritesWhatTheGridShows_data()
+    {
+        QTest::addColumn<QString>("insert"); // stores :v
+        QTest::addColumn<QString>("select"); // a key, then the column shown
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("slip line time, a text column")
+            << "insert into x_djmxb(djh,spmc,sj) values('20240510000001','布洛芬缓释胶囊',:v)"
+            << "select djh, sj from x_djmxb" << "2024-05-10 09:30:00" << "2024-05-10 09:30:00";
+        QTest::newRow("registration time, a date-time column")
+            << "insert into x_waitb(xm,drq,sj,zt) values('欧阳明轩','2026-12-14',:v,'否')"
+            << "select xm, sj from x_waitb" << "2026-12-14 08:20:48" << "2026-12-14 8:20:48";
+        QTest::newRow("call time at midnight")
+            << "insert into x_pdhmb(pdhm,sj,drq) values('欧阳明轩',:v,'2026-12-14')"
+            << "select pdhm, sj from x_pdhmb" << "2026-12-14 00:00:00" << "2026-12-14";
+        QTest::newRow("receipt day, a date column")
+            << "insert into x_hkb(zddh,djrq,bz) values('HK26121400100001',:v,'应收款')"
+            << "select zddh, djrq from x_hkb" << "2026-12-14" << "2026-12-14";
+    }
+
+    void exportWritesWhatTheGridShows()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, select);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        TestDataModule data;
+        ScriptedPrompts prompts;
+        OpenedFolders opened;
+        data.exec(insert, {{QStringLiteral("v"), stored}});
+        Query *list = DemoDM->qcx;
+        list->setSql(select);
+        list->open();
+        KqrGrid grid;
+        grid.setQuery(list);
+        const QStringList fields = list->fieldNames();
+        grid.setColumns({{fields.at(0), QStringLiteral("编号"), 120}, {fields.at(1), QStringLiteral("时间"), 150}});
+        const QModelIndex cell = grid.model()->index(0, 1);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegateForIndex(cell));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->displayText(cell.data(), grid.locale()), shown);
+
+        prompts.answerText(data.folder() + QStringLiteral("list.xls"));
+        ExportGridEhToXls(list, &grid);
+        const QJsonObject sheet = readXlsBack(data.folder() + QStringLiteral("list.xls"));
+        QCOMPARE(xlsCell(sheet, 1, 1), (QJsonArray{"text", shown}));
     }
 
     // --- the import window ---

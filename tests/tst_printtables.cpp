@@ -388,7 +388,7 @@ private slots:
         QTest::addColumn<QString>("received");
         QTest::addColumn<QString>("perPage");
         QTest::addColumn<QString>("message");
-        QTest::newRow("amount received") << "abc" << "1" << "'abc' is not a valid floating point value";
+        QTest::newRow("amount received") << "abc" << "1" << "'abc' 不是有效的数值";
         QTest::newRow("lines per page") << "50" << "x" << "'x' is not a valid integer value";
     }
 

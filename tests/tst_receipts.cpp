@@ -103,8 +103,10 @@ private slots:
         QTest::newRow("all empty") << "" << "" << "" << "金额不能为空！";
         QTest::newRow("date and customer empty") << "5" << "" << "" << "登记日期不能为空！";
         QTest::newRow("customer empty") << "5" << "2024-04-01" << "" << "客户名称不能为空，请先选择客户！";
-        QTest::newRow("amount not a number") << "abc" << "2024-04-01" << "张三"
-                                             << "'abc' is not a valid floating point value";
+        for (const QString &amount : {QStringLiteral("abc"), QStringLiteral("nan"), QStringLiteral("-INF"),
+                                      QStringLiteral("１２.５")})
+            QTest::newRow(qPrintable("amount not a number: " + amount))
+                << amount << "2024-04-01" << "张三" << "'" + amount + "' 不是有效的数值";
         QTest::newRow("date not a day") << "5" << "2024-02-30" << "张三" << "'2024-02-30' is not a valid date";
         const QString beyond = QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）");
         QTest::newRow("amount far too large") << "1e308" << "2024-04-01" << "张三" << beyond.arg("'1e308'");

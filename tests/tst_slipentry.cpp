@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(ProgramKind)
 
 namespace {
 
-const QString NotANumber = QStringLiteral("'1-2' is not a valid floating point value");
+const QString NotANumber = QStringLiteral("'1-2' 不是有效的数值");
 const QString BeyondRange = QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）");
 
 int lineCount(SlipFixture &f) { return f.data.scalar("select count(*) from x_djmxlsb").toInt(); }
@@ -735,7 +735,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("price") << "Edit8" << "1-2" << NotANumber;
-        QTest::newRow("amount") << "Edit10" << "abc" << "'abc' is not a valid floating point value";
+        QTest::newRow("amount") << "Edit10" << "abc" << "'abc' 不是有效的数值";
+        QTest::newRow("amount nan") << "Edit10" << "nan" << "'nan' 不是有效的数值";
+        QTest::newRow("amount infinite") << "Edit10" << "-Infinity" << "'-Infinity' 不是有效的数值";
+        QTest::newRow("amount in full-width digits") << "Edit10" << "３６" << "'３６' 不是有效的数值";
         QTest::newRow("date") << "Edit1" << "2026-02-30" << "'2026-02-30' is not a valid date";
         QTest::newRow("price too large") << "Edit8" << "1e308" << BeyondRange.arg("'1e308'");
         QTest::newRow("price too small") << "Edit8" << "-1000000000" << BeyondRange.arg("'-1000000000'");
@@ -743,7 +746,7 @@ private slots:
             << "Edit8" << QString(400, '9') << BeyondRange.arg("'" + QString(30, '9') + "…'");
         QTest::newRow("amount worked out too large") << "Edit9" << "99999999" << BeyondRange.arg("'1199999988'");
         QTest::newRow("long text quoted short")
-            << "Edit10" << QString(10000, 'x') << "'" + QString(30, 'x') + "…' is not a valid floating point value";
+            << "Edit10" << QString(10000, 'x') << "'" + QString(30, 'x') + "…' 不是有效的数值";
     }
 
     void numberThatDoesNotConvertWritesNothing()

@@ -521,10 +521,10 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("storedBefore");
         QTest::addColumn<QString>("error");
-        QTest::newRow("amount received") << "received" << false << "'abc' is not a valid floating point value";
+        QTest::newRow("amount received") << "received" << false << "'abc' 不是有效的数值";
         QTest::newRow("amount received, stored slip")
-            << "received" << true << "'abc' is not a valid floating point value";
-        QTest::newRow("change") << "change" << false << "'x' is not a valid floating point value";
+            << "received" << true << "'abc' 不是有效的数值";
+        QTest::newRow("change") << "change" << false << "'x' 不是有效的数值";
         QTest::newRow("date, stored slip") << "date" << true << "'2026-13-45' is not a valid date";
         QTest::newRow("header refused, stored slip") << "header" << true << "header refused";
     }

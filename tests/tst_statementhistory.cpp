@@ -452,8 +452,8 @@ private slots:
         QTest::addColumn<QString>("balance");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("empty amount") << "" << true << QStringList{"'' is not a valid floating point value"};
-        QTest::newRow("not a number") << "12a" << true << QStringList{"'12a' is not a valid floating point value"};
+        QTest::newRow("empty amount") << "" << true << QStringList{"'' 不是有效的数值"};
+        QTest::newRow("not a number") << "12a" << true << QStringList{"'12a' 不是有效的数值"};
         QTest::newRow("cancelled") << "99" << false << QStringList{};
     }
     void lineEditCancelledOrNotANumberChangesNothing()

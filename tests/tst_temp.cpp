@@ -292,11 +292,17 @@ private slots:
         QTest::newRow("decimal") << "12.5" << 12.5 << "";
         QTest::newRow("blanks around") << " 3 " << 3.0 << "";
         QTest::newRow("negative") << "-2.5" << -2.5 << "";
-        QTest::newRow("minus inside") << "1-2" << 0.0 << "'1-2' is not a valid floating point value";
-        QTest::newRow("letters") << "abc" << 0.0 << "'abc' is not a valid floating point value";
-        QTest::newRow("empty") << "" << 0.0 << "'' is not a valid floating point value";
-        QTest::newRow("grouped") << "1,000" << 0.0 << "'1,000' is not a valid floating point value";
-        QTest::newRow("infinite") << "inf" << 0.0 << "'inf' is not a valid floating point value";
+        QTest::newRow("minus inside") << "1-2" << 0.0 << "'1-2' 不是有效的数值";
+        QTest::newRow("letters") << "abc" << 0.0 << "'abc' 不是有效的数值";
+        QTest::newRow("empty") << "" << 0.0 << "'' 不是有效的数值";
+        QTest::newRow("grouped") << "1,000" << 0.0 << "'1,000' 不是有效的数值";
+        QTest::newRow("infinite") << "inf" << 0.0 << "'inf' 不是有效的数值";
+        // Words a C library would read as numbers, and digits of other forms, are no number either.
+        for (const char *word : {"nan", "NaN", "-nan", "INF", "-inf", "+Inf", "infinity", "-Infinity"})
+            QTest::newRow(word) << QString::fromLatin1(word) << 0.0 << QStringLiteral("'%1' 不是有效的数值").arg(word);
+        for (const QString &wide : {QStringLiteral("１２"), QStringLiteral("１２.５"), QStringLiteral("－５"),
+                                    QStringLiteral("1２"), QStringLiteral("１e400")})
+            QTest::newRow(qPrintable("full-width " + wide)) << wide << 0.0 << "'" + wide + "' 不是有效的数值";
         const QString beyond = QStringLiteral("%1 超出允许的范围（-999999999.99 到 999999999.99）");
         QTest::newRow("largest amount") << "999999999.99" << 999999999.99 << "";
         QTest::newRow("smallest amount") << "-999999999.99" << -999999999.99 << "";
@@ -307,9 +313,9 @@ private slots:
         QTest::newRow("10,000 digits quoted short")
             << QString(10000, '1') << 0.0 << beyond.arg("'" + QString(30, '1') + QChar(0x2026) + "'");
         QTest::newRow("30 characters quoted whole")
-            << QString(30, 'x') << 0.0 << "'" + QString(30, 'x') + "' is not a valid floating point value";
+            << QString(30, 'x') << 0.0 << "'" + QString(30, 'x') + "' 不是有效的数值";
         QTest::newRow("31 characters quoted short")
-            << QString(31, 'x') << 0.0 << "'" + QString(30, 'x') + QChar(0x2026) + "' is not a valid floating point value";
+            << QString(31, 'x') << 0.0 << "'" + QString(30, 'x') + QChar(0x2026) + "' 不是有效的数值";
     }
 
     void textToNumber()

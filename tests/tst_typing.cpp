@@ -148,6 +148,48 @@ private slots:
         QCOMPARE(textOf(input), expected);
     }
 
+    // Without a window manager the click reaches the field before its
+    // window becomes active; the window's activation then comes after it.
+    void clickInInactiveWindowPlacesTheCursor_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("clicked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("edit, clicked at the end") << "Edit8" << true << "86105";
+        QTest::newRow("editable box, clicked at the end") << "ComboBox6" << true << "86105";
+        QTest::newRow("edit, window activated without a click") << "Edit8" << false << "5";
+    }
+
+    void clickInInactiveWindowPlacesTheCursor()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, clicked);
+        QFETCH(QString, expected);
+        SlipFixture f;
+        TFormmain &w = f.window();
+        w.cbb1->setChecked(true);
+        auto *input = w.findChild<QWidget *>(field);
+        setTextOf(input, "8610");
+        input->setFocus(Qt::TabFocusReason);
+        QWidget other;
+        other.setGeometry(w.geometry().right() + 20, w.geometry().top(), 200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!w.isActiveWindow());
+
+        if (clicked) {
+            auto *box = qobject_cast<QComboBox *>(input);
+            QWidget *line = box ? box->lineEdit() : input;
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 2, line->height() / 2));
+        }
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+        QTest::keyClicks(input, "5");
+        QCOMPARE(textOf(input), expected);
+    }
+
     void enterChainLandsOnSelectedText_data()
     {
         QTest::addColumn<QString>("from");
