@@ -19,12 +19,13 @@ namespace {
 
 const QString CompanyName = QStringLiteral("康宁大药房");
 
-QByteArray jpegPicture()
+// A chequered square picture of that many pixels a side.
+QByteArray jpegPicture(int side = 120)
 {
-    QImage image(120, 120, QImage::Format_RGB32);
+    QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
-    for (int y = 0; y < 120; y += 20)
-        for (int x = (y / 20 % 2) * 20; x < 120; x += 40)
+    for (int y = 0; y + 20 <= side; y += 20)
+        for (int x = (y / 20 % 2) * 20; x + 20 <= side; x += 40)
             for (int dy = 0; dy < 20; ++dy)
                 for (int dx = 0; dx < 20; ++dx)
                     image.setPixel(x + dx, y + dy, qRgb(0, 0, 0));
@@ -116,7 +117,7 @@ struct DeskWithTemplates {
                 header.insert(QStringLiteral("bzsm"), QStringLiteral("备注:少冰"));
                 header.insert(QStringLiteral("zbh"), QStringLiteral("桌号:A3"));
                 if (page == 1)
-                    header.insert(QStringLiteral("tp"), jpegPicture());
+                    header.insert(QStringLiteral("tp"), jpegPicture(pictureSide));
             }
             insert(QStringLiteral("tb_khb"), header);
         }
@@ -134,6 +135,7 @@ struct DeskWithTemplates {
         return output.runs().isEmpty() ? QString() : output.runs().last().pdf;
     }
 
+    int pictureSide = 120;
     TestDataModule data{QStringLiteral("Quendel")};
     ScriptedPrompts prompts;
     RecordingReportOutput output;
@@ -163,6 +165,8 @@ private slots:
     void shippedTemplates();
     void singlePageSlipsHaveNoPageMark_data();
     void singlePageSlipsHaveNoPageMark();
+    void pictureStandsInTheSlipsFlow_data();
+    void pictureStandsInTheSlipsFlow();
 };
 
 void TestReportTemplates::datasetsReadThePrintTables()
@@ -307,6 +311,63 @@ void TestReportTemplates::singlePageSlipsHaveNoPageMark()
     QVERIFY2(!pages.first().contains(QRegularExpression(QStringLiteral("\\d/\\d"))), qPrintable(pages.first()));
     // The goods name has the width it needs: no character left alone on a line.
     QVERIFY2(pages.first().contains(QStringLiteral("布洛芬缓释胶囊")), qPrintable(pages.first()));
+}
+
+void TestReportTemplates::pictureStandsInTheSlipsFlow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("side");   // of the picture in the print tables, in pixels
+    QTest::addColumn<int>("printed"); // its width as the template prints it, in points
+    const struct {
+        const char *name;
+        int printed;
+    } templates[] = {{"report/sdgem.html", 90}, {"report/sdg3em.html", 105}, {"report/sdg4em.html", 90}};
+    for (const auto &t : templates)
+        for (int lines : {4, 12})
+            for (int side : {64, 300})
+                QTest::addRow("%s, %d lines, %d px", t.name, lines, side)
+                    << QString::fromLatin1(t.name) << lines << side << t.printed;
+}
+
+void TestReportTemplates::pictureStandsInTheSlipsFlow()
+{
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    QFETCH(int, side);
+    QFETCH(int, printed);
+    DeskWithTemplates desk;
+    desk.pictureSide = side;
+    desk.fillSlip(lines, true);
+    const QString pdf = desk.print(name);
+    const QList<PdfReadBack::PageBox> pictures = PdfReadBack::pictureBoxes(pdf);
+    QCOMPARE(pictures.size(), 1);
+    const PdfReadBack::PageBox &picture = pictures.first();
+    QCOMPARE(picture.page, 1);
+    QCOMPARE(qRound(picture.rect.width()), printed);
+    QCOMPARE(qRound(picture.rect.height()), printed);
+
+    // The picture's box is read back in whole points.
+    const QRectF drawn = picture.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    double above = 0;
+    QString lastAbove;
+    double below = PdfReadBack::pageSizes(pdf).first().height();
+    for (const PdfReadBack::PageBox &word : PdfReadBack::wordBoxes(pdf)) {
+        if (word.page != 1)
+            continue;
+        QVERIFY2(!word.rect.intersects(drawn), qPrintable(word.text));
+        if (word.rect.bottom() <= drawn.top() && word.rect.bottom() > above) {
+            above = word.rect.bottom();
+            lastAbove = word.text;
+        }
+        if (word.rect.top() >= drawn.bottom())
+            below = std::min(below, word.rect.top());
+    }
+    // Under the lines it follows, the company's phone under it, on a page that holds it.
+    QCOMPARE(lastAbove, QStringLiteral("桌号:A3"));
+    const double gapMm = (picture.rect.top() - above) * 25.4 / 72;
+    QVERIFY2(gapMm <= 3.0, qPrintable(QStringLiteral("%1 mm above the picture").arg(gapMm)));
+    QVERIFY2((below - picture.rect.bottom()) * 25.4 / 72 <= 5.0, qPrintable(QString::number(below)));
 }
 
 QTEST_MAIN(TestReportTemplates)
