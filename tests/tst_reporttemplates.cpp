@@ -7,6 +7,8 @@
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StatementReportData.h"
+#include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
 #include <QBuffer>
@@ -167,6 +169,8 @@ private slots:
     void singlePageSlipsHaveNoPageMark();
     void pictureStandsInTheSlipsFlow_data();
     void pictureStandsInTheSlipsFlow();
+    void statementColumnsHoldTheirContent_data();
+    void statementColumnsHoldTheirContent();
 };
 
 void TestReportTemplates::datasetsReadThePrintTables()
@@ -368,6 +372,67 @@ void TestReportTemplates::pictureStandsInTheSlipsFlow()
     const double gapMm = (picture.rect.top() - above) * 25.4 / 72;
     QVERIFY2(gapMm <= 3.0, qPrintable(QStringLiteral("%1 mm above the picture").arg(gapMm)));
     QVERIFY2((below - picture.rect.bottom()) * 25.4 / 72 <= 5.0, qPrintable(QString::number(below)));
+}
+
+void TestReportTemplates::statementColumnsHoldTheirContent_data()
+{
+    QTest::addColumn<QVariantMap>("line");
+    QTest::addColumn<QStringList>("printed"); // its cells as printed, in column order
+
+    const double most = 999999999.99;
+    QTest::newRow("sales line") << QVariantMap{{"strdrq", "2026-12-12"}, {"ddbh", "20261212999999"},
+                                               {"spmc", "布洛芬缓释胶囊"}, {"xhgg", "6901234567892"},
+                                               {"dw", "公斤"}, {"ddsl", 99999.99}, {"dj", "99999.99"},
+                                               {"ddje", most}, {"bzsm", "加急"}}
+                                << QStringList{"2026-12-12", "20261212999999", "布洛芬缓释胶囊", "6901234567892", "公斤",
+                                               "99999.99", "99999.99", "999999999.99", "加急"};
+    QTest::newRow("opening balance in credit")
+        << QVariantMap{{"strdrq", "上期余额(欠款)"}, {"ddje", 0}, {"yfkje", most}, {"qkje", -most}}
+        << QStringList{"上期余额(欠款)", "0.00", "999999999.99", "-999999999.99"};
+    QTest::newRow("receipt") << QVariantMap{{"strdrq", "2026-12-31"}, {"spmc", "客户付款"}, {"yfkje", most},
+                                            {"bzsm", "转账"}}
+                             << QStringList{"2026-12-31", "客户付款", "999999999.99", "转账"};
+    QTest::newRow("total") << QVariantMap{{"strdrq", "总计"}, {"ddje", most}, {"yfkje", most}, {"qkje", most}}
+                           << QStringList{"总计", "999999999.99", "999999999.99", "999999999.99"};
+}
+
+// Every column of the A4 statement is wide enough for the widest text it
+// holds, so a statement line prints as one line.
+void TestReportTemplates::statementColumnsHoldTheirContent()
+{
+    QFETCH(QVariantMap, line);
+    QFETCH(QStringList, printed);
+    TempProgramFolder folder;
+    copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    ReportData data = statementReportData(2);
+    data.rows.first().details.insert(1, line);
+    Report report;
+    report.setDataSource(std::make_shared<FixedReportData>(data));
+    QVERIFY(report.loadFromFile(QStringLiteral("report/sdgck2w_dz")));
+    report.setShowPrintDialog(false);
+    report.print();
+    const QStringList pages = PdfReadBack::pageTexts(output.runs().last().pdf);
+    QCOMPARE(pages.size(), 1);
+
+    QStringList cells;
+    for (const QString &text : printed)
+        cells << QRegularExpression::escape(text);
+    const QRegularExpression wholeLine(QStringLiteral("^\\s*%1\\s*$").arg(cells.join(QStringLiteral("\\s+"))),
+                                       QRegularExpression::MultilineOption);
+    QVERIFY2(pages.first().contains(wholeLine), qPrintable(pages.first()));
+    // The lines around it too, under the column titles on one line.
+    for (int i : {1, 2}) {
+        const QRegularExpression around(QStringLiteral("^\\s*2026-01-15\\s+%1\\s+维生素C片\\s+6941234500019\\s+盒\\s+2\\s+"
+                                                       "12\\.50\\s+25\\.00\\s+10\\.50\\s+%2\\.50\\s+备注\\s*$")
+                                            .arg(statementLineNumber(i))
+                                            .arg(14 + i),
+                                        QRegularExpression::MultilineOption);
+        QVERIFY2(pages.first().contains(around), qPrintable(pages.first()));
+    }
+    QVERIFY(pages.first().contains(QRegularExpression(QStringLiteral(
+        "日期\\s+单据号\\s+商品名称\\s+商品编号/助记符\\s+单位\\s+数量\\s+单价\\s+销售金额\\s+收款金额\\s+余额\\(欠款\\)\\s+备注说明"))));
 }
 
 QTEST_MAIN(TestReportTemplates)
