@@ -1,4 +1,4 @@
-// The preview window on a 10,000-line statement (165 A4 pages): how long
+// The preview window on a 10,000-line statement (186 A4 pages): how long
 // until it shows its first page, and how long each step to the next page
 // takes to paint, through all pages. With a file name as argument it also
 // saves a picture of the window on a 120-line statement with a found text

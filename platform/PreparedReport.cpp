@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QThread>
 #include <QUrl>
@@ -84,6 +85,61 @@ private:
     }
 
     std::vector<QObject *> m_contexts;
+};
+
+// Pictures at the same size where a document is laid out and where it is
+// painted. Qt's own handler gives a picture its natural height when the
+// layout runs off the user-interface thread, yet paints it at the size the
+// template asks for, over the text around it or below an empty band.
+class PictureHandler final : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    // Lives and moves with its document.
+    static void install(QTextDocument &document)
+    {
+        document.documentLayout()->registerHandler(QTextFormat::ImageObject, new PictureHandler(&document));
+    }
+
+    // A picture pixel is a layout pixel; a width or height alone keeps the proportions.
+    QSizeF intrinsicSize(QTextDocument *document, int, const QTextFormat &format) override
+    {
+        const QTextImageFormat picture = format.toImageFormat();
+        const QSizeF natural = image(document, picture).size();
+        if (natural.isEmpty())
+            return {};
+        const bool hasWidth = picture.hasProperty(QTextFormat::ImageWidth);
+        const bool hasHeight = picture.hasProperty(QTextFormat::ImageHeight);
+        if (hasWidth && hasHeight)
+            return {picture.width(), picture.height()};
+        if (hasWidth)
+            return {picture.width(), picture.width() * natural.height() / natural.width()};
+        if (hasHeight)
+            return {picture.height() * natural.width() / natural.height(), picture.height()};
+        return natural;
+    }
+
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
+                    const QTextFormat &format) override
+    {
+        const QImage picture = image(document, format.toImageFormat());
+        if (!picture.isNull())
+            painter->drawImage(rect, picture);
+    }
+
+private:
+    explicit PictureHandler(QObject *document) : QObject(document) {}
+
+    static QImage image(QTextDocument *document, const QTextImageFormat &format)
+    {
+        const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        if (resource.typeId() == QMetaType::QImage)
+            return resource.value<QImage>();
+        if (resource.typeId() == QMetaType::QByteArray)
+            return QImage::fromData(resource.toByteArray());
+        return {};
+    }
 };
 
 constexpr double LayoutDpi = 96.0;
@@ -426,6 +482,7 @@ std::unique_ptr<QTextDocument> PreparedReport::makeDocument(const QString &html,
     document->setUseDesignMetrics(true);
     document->setDocumentMargin(0);
     document->setDefaultFont(defaultReportFont());
+    PictureHandler::install(*document);
     for (auto it = images.cbegin(); it != images.cend(); ++it)
         document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
     document->setHtml(html);
@@ -662,3 +719,5 @@ bool PreparedReport::paint(QPrinter &printer, const QList<int> &pages) const
     painter.end();
     return true;
 }
+
+#include "PreparedReport.moc"

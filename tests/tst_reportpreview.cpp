@@ -355,11 +355,17 @@ void TestReportPreview::find()
     const auto box = std::find_if(lastPage.cbegin(), lastPage.cend(), [&](const ReportTextBox &b) { return b.text == wanted; });
     QVERIFY(mark.intersects(box->rect));
 
-    // Case counts when asked: the lower-case number is not there.
+    // Case counts only when asked: the goods name in lower case is found (on
+    // the same line, after its number), then not.
+    const QString lowerGoods = QStringLiteral("维生素c片");
+    f.window->findText()->setText(lowerGoods);
+    QTest::keyClick(f.window->findText(), Qt::Key_Return);
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(f.window->pageView()->markedPage(), 2);
     f.window->caseSensitive()->setChecked(true);
     f.window->findChild<QAction *>(QStringLiteral("actFirst"))->trigger();
     QTest::keyClick(f.window->findText(), Qt::Key_Return);
-    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("没有找到“%1”").arg(wanted.toLower())});
+    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("没有找到“%1”").arg(lowerGoods)});
     QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 3"));
     QCOMPARE(f.window->pageView()->markedPage(), -1);
 
@@ -493,12 +499,12 @@ void TestReportPreview::exportExcel()
             ++titleRows;
         }
         const QString number = xlsCell(sheet, row, 1).at(1).toString();
-        if (!number.startsWith(QStringLiteral("DJ")))
+        if (!number.startsWith(QStringLiteral("20260115")))
             continue;
-        const int line = number.mid(2).toInt();
+        const int line = number.mid(8).toInt();
         linesFound << line;
         QCOMPARE(xlsCell(sheet, row, 0).at(1).toString(), QStringLiteral("2026-01-15"));
-        QCOMPARE(xlsCell(sheet, row, 2).at(1).toString(), QStringLiteral("感冒灵"));
+        QCOMPARE(xlsCell(sheet, row, 2).at(1).toString(), QStringLiteral("维生素C片"));
         QCOMPARE(xlsCell(sheet, row, 4).at(1).toString(), QStringLiteral("盒"));
         QCOMPARE(xlsCell(sheet, row, 5), QJsonArray({QStringLiteral("number"), 2}));
         QCOMPARE(xlsCell(sheet, row, 6), QJsonArray({QStringLiteral("number"), 12.5}));

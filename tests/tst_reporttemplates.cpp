@@ -7,6 +7,8 @@
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StatementReportData.h"
+#include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
 #include <QBuffer>
@@ -19,12 +21,13 @@ namespace {
 
 const QString CompanyName = QStringLiteral("康宁大药房");
 
-QByteArray jpegPicture()
+// A chequered square picture of that many pixels a side.
+QByteArray jpegPicture(int side = 120)
 {
-    QImage image(120, 120, QImage::Format_RGB32);
+    QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
-    for (int y = 0; y < 120; y += 20)
-        for (int x = (y / 20 % 2) * 20; x < 120; x += 40)
+    for (int y = 0; y + 20 <= side; y += 20)
+        for (int x = (y / 20 % 2) * 20; x + 20 <= side; x += 40)
             for (int dy = 0; dy < 20; ++dy)
                 for (int dx = 0; dx < 20; ++dx)
                     image.setPixel(x + dx, y + dy, qRgb(0, 0, 0));
@@ -116,7 +119,7 @@ struct DeskWithTemplates {
                 header.insert(QStringLiteral("bzsm"), QStringLiteral("备注:少冰"));
                 header.insert(QStringLiteral("zbh"), QStringLiteral("桌号:A3"));
                 if (page == 1)
-                    header.insert(QStringLiteral("tp"), jpegPicture());
+                    header.insert(QStringLiteral("tp"), jpegPicture(pictureSide));
             }
             insert(QStringLiteral("tb_khb"), header);
         }
@@ -134,6 +137,7 @@ struct DeskWithTemplates {
         return output.runs().isEmpty() ? QString() : output.runs().last().pdf;
     }
 
+    int pictureSide = 120;
     TestDataModule data{QStringLiteral("Quendel")};
     ScriptedPrompts prompts;
     RecordingReportOutput output;
@@ -163,6 +167,10 @@ private slots:
     void shippedTemplates();
     void singlePageSlipsHaveNoPageMark_data();
     void singlePageSlipsHaveNoPageMark();
+    void pictureStandsInTheSlipsFlow_data();
+    void pictureStandsInTheSlipsFlow();
+    void statementColumnsHoldTheirContent_data();
+    void statementColumnsHoldTheirContent();
 };
 
 void TestReportTemplates::datasetsReadThePrintTables()
@@ -307,6 +315,124 @@ void TestReportTemplates::singlePageSlipsHaveNoPageMark()
     QVERIFY2(!pages.first().contains(QRegularExpression(QStringLiteral("\\d/\\d"))), qPrintable(pages.first()));
     // The goods name has the width it needs: no character left alone on a line.
     QVERIFY2(pages.first().contains(QStringLiteral("布洛芬缓释胶囊")), qPrintable(pages.first()));
+}
+
+void TestReportTemplates::pictureStandsInTheSlipsFlow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("side");   // of the picture in the print tables, in pixels
+    QTest::addColumn<int>("printed"); // its width as the template prints it, in points
+    const struct {
+        const char *name;
+        int printed;
+    } templates[] = {{"report/sdgem.html", 90}, {"report/sdg3em.html", 105}, {"report/sdg4em.html", 90}};
+    for (const auto &t : templates)
+        for (int lines : {4, 12})
+            for (int side : {64, 300})
+                QTest::addRow("%s, %d lines, %d px", t.name, lines, side)
+                    << QString::fromLatin1(t.name) << lines << side << t.printed;
+}
+
+void TestReportTemplates::pictureStandsInTheSlipsFlow()
+{
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    QFETCH(int, side);
+    QFETCH(int, printed);
+    DeskWithTemplates desk;
+    desk.pictureSide = side;
+    desk.fillSlip(lines, true);
+    const QString pdf = desk.print(name);
+    const QList<PdfReadBack::PageBox> pictures = PdfReadBack::pictureBoxes(pdf);
+    QCOMPARE(pictures.size(), 1);
+    const PdfReadBack::PageBox &picture = pictures.first();
+    QCOMPARE(picture.page, 1);
+    QCOMPARE(qRound(picture.rect.width()), printed);
+    QCOMPARE(qRound(picture.rect.height()), printed);
+
+    // The picture's box is read back in whole points.
+    const QRectF drawn = picture.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    double above = 0;
+    QString lastAbove;
+    double below = PdfReadBack::pageSizes(pdf).first().height();
+    for (const PdfReadBack::PageBox &word : PdfReadBack::wordBoxes(pdf)) {
+        if (word.page != 1)
+            continue;
+        QVERIFY2(!word.rect.intersects(drawn), qPrintable(word.text));
+        if (word.rect.bottom() <= drawn.top() && word.rect.bottom() > above) {
+            above = word.rect.bottom();
+            lastAbove = word.text;
+        }
+        if (word.rect.top() >= drawn.bottom())
+            below = std::min(below, word.rect.top());
+    }
+    // Under the lines it follows, the company's phone under it, on a page that holds it.
+    QCOMPARE(lastAbove, QStringLiteral("桌号:A3"));
+    const double gapMm = (picture.rect.top() - above) * 25.4 / 72;
+    QVERIFY2(gapMm <= 3.0, qPrintable(QStringLiteral("%1 mm above the picture").arg(gapMm)));
+    QVERIFY2((below - picture.rect.bottom()) * 25.4 / 72 <= 5.0, qPrintable(QString::number(below)));
+}
+
+void TestReportTemplates::statementColumnsHoldTheirContent_data()
+{
+    QTest::addColumn<QVariantMap>("line");
+    QTest::addColumn<QStringList>("printed"); // its cells as printed, in column order
+
+    const double most = 999999999.99;
+    QTest::newRow("sales line") << QVariantMap{{"strdrq", "2026-12-12"}, {"ddbh", "20261212999999"},
+                                               {"spmc", "布洛芬缓释胶囊"}, {"xhgg", "6901234567892"},
+                                               {"dw", "公斤"}, {"ddsl", 99999.99}, {"dj", "99999.99"},
+                                               {"ddje", most}, {"bzsm", "加急"}}
+                                << QStringList{"2026-12-12", "20261212999999", "布洛芬缓释胶囊", "6901234567892", "公斤",
+                                               "99999.99", "99999.99", "999999999.99", "加急"};
+    QTest::newRow("opening balance in credit")
+        << QVariantMap{{"strdrq", "上期余额(欠款)"}, {"ddje", 0}, {"yfkje", most}, {"qkje", -most}}
+        << QStringList{"上期余额(欠款)", "0.00", "999999999.99", "-999999999.99"};
+    QTest::newRow("receipt") << QVariantMap{{"strdrq", "2026-12-31"}, {"spmc", "客户付款"}, {"yfkje", most},
+                                            {"bzsm", "转账"}}
+                             << QStringList{"2026-12-31", "客户付款", "999999999.99", "转账"};
+    QTest::newRow("total") << QVariantMap{{"strdrq", "总计"}, {"ddje", most}, {"yfkje", most}, {"qkje", most}}
+                           << QStringList{"总计", "999999999.99", "999999999.99", "999999999.99"};
+}
+
+// Every column of the A4 statement is wide enough for the widest text it
+// holds, so a statement line prints as one line.
+void TestReportTemplates::statementColumnsHoldTheirContent()
+{
+    QFETCH(QVariantMap, line);
+    QFETCH(QStringList, printed);
+    TempProgramFolder folder;
+    copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    ReportData data = statementReportData(2);
+    data.rows.first().details.insert(1, line);
+    Report report;
+    report.setDataSource(std::make_shared<FixedReportData>(data));
+    QVERIFY(report.loadFromFile(QStringLiteral("report/sdgck2w_dz")));
+    report.setShowPrintDialog(false);
+    report.print();
+    const QStringList pages = PdfReadBack::pageTexts(output.runs().last().pdf);
+    QCOMPARE(pages.size(), 1);
+
+    QStringList cells;
+    for (const QString &text : printed)
+        cells << QRegularExpression::escape(text);
+    const QRegularExpression wholeLine(QStringLiteral("^\\s*%1\\s*$").arg(cells.join(QStringLiteral("\\s+"))),
+                                       QRegularExpression::MultilineOption);
+    QVERIFY2(pages.first().contains(wholeLine), qPrintable(pages.first()));
+    // The lines around it too, under the column titles on one line.
+    for (int i : {1, 2}) {
+        const QRegularExpression around(QStringLiteral("^\\s*2026-01-15\\s+%1\\s+维生素C片\\s+6941234500019\\s+盒\\s+2\\s+"
+                                                       "12\\.50\\s+25\\.00\\s+10\\.50\\s+%2\\.50\\s+备注\\s*$")
+                                            .arg(statementLineNumber(i))
+                                            .arg(14 + i),
+                                        QRegularExpression::MultilineOption);
+        QVERIFY2(pages.first().contains(around), qPrintable(pages.first()));
+    }
+    QVERIFY(pages.first().contains(QRegularExpression(QStringLiteral(
+        "日期\\s+单据号\\s+商品名称\\s+商品编号/助记符\\s+单位\\s+数量\\s+单价\\s+销售金额\\s+收款金额\\s+余额\\(欠款\\)\\s+备注说明"))));
 }
 
 QTEST_MAIN(TestReportTemplates)

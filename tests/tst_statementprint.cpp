@@ -1,5 +1,6 @@
 #include "accounts/cwskgl.h"
 #include "core/DataMod.h"
+#include "core/temp.h"
 #include "core/Global.h"
 #include "platform/Clock.h"
 #include "platform/Report.h"
@@ -278,6 +279,54 @@ private slots:
         for (const QString &slip : {QStringLiteral("X0101"), QStringLiteral("Y0128"), QStringLiteral("X0228")})
             QCOMPARE(all.count(slip), 1);
         QVERIFY(pages.last().contains("总计"));
+    }
+
+    // Slips numbered as the slip entry numbers them, goods with their barcodes:
+    // one printed line per statement line, forty-odd lines a sheet.
+    void slipsOfTheSystemPrintOneLineEach()
+    {
+        PrintFixture f;
+        const struct {
+            const char *name;
+            const char *barcode;
+        } goods[] = {{"阿莫西林胶囊", "6903757061127"}, {"布洛芬缓释胶囊", "6901234567892"},
+                     {"感冒灵颗粒", "6921168509256"},   {"复方甘草片", "6917246200358"},
+                     {"维生素C片", "6941234500019"},    {"板蓝根颗粒", "6902329015562"}};
+        QStringList printed;
+        for (int slip = 0; slip < 120; ++slip) {
+            const QDate day(2024, 1 + slip / 60, 1 + slip % 60 / 3);
+            Clock::setNow(QDateTime(day, QTime(10, 0)));
+            const QString number = NextDatedNumber();
+            const auto &g = goods[slip % 6];
+            const double quantity = 1 + slip % 5;
+            const double amount = quantity * (12.5 + slip);
+            f.data.exec("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,xhgg,dw,dj,sl,je,zkhje,zhdj,bz) "
+                        "values(:djh,'张三',:drq,:spmc,:spzjh,'',:dw,:dj,:sl,:je,:je,:dj,'')",
+                        {{"djh", number}, {"drq", day}, {"spmc", QString::fromUtf8(g.name)},
+                         {"spzjh", QString::fromUtf8(g.barcode)}, {"dw", QStringLiteral("盒")},
+                         {"dj", 12.5 + slip}, {"sl", quantity}, {"je", amount}});
+            printed << QStringLiteral("^\\s*%1\\s+%2\\s+%3\\s+%4\\s+盒\\s+%5\\s+%6\\s+%7\\s*$")
+                           .arg(day.toString(Qt::ISODate), number, QString::fromUtf8(g.name), QString::fromUtf8(g.barcode))
+                           .arg(quantity)
+                           .arg(12.5 + slip, 0, 'f', 2)
+                           .arg(amount, 0, 'f', 2);
+        }
+        QCOMPARE(printed.size(), 120);
+        QVERIFY(printed.first().contains("20240101000001"));
+        QVERIFY(printed.last().contains("20240220000003"));
+        Clock::setNow(Now);
+        f.build("张三", "2024-01-01", "2024-02-29");
+        f.form().BitBtn17->click();
+        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"124"});
+
+        const QString pdf = f.output.runs().last().pdf;
+        QCOMPARE(PdfReadBack::pageCount(pdf), 3);
+        const QString all = PdfReadBack::pageTexts(pdf).join('\f');
+        for (const QString &line : printed)
+            QVERIFY2(all.count(QRegularExpression(line, QRegularExpression::MultilineOption)) == 1, qPrintable(line));
+        for (const char *row : {"上期余额\\(欠款\\)", "小计", "总计"})
+            QVERIFY(all.contains(QRegularExpression(QStringLiteral("^\\s*%1(\\s+\\S+)+\\s*$").arg(QString::fromUtf8(row)),
+                                                    QRegularExpression::MultilineOption)));
     }
 
     void longPrintLeavesTheDatabaseWritable()

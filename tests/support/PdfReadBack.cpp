@@ -2,6 +2,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -19,6 +21,29 @@ QString run(const QString &program, const QStringList &arguments)
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The elements of that name in an XML text, each with the number of the page it stands on.
+template <typename Take>
+void readElements(const QString &xml, const QString &name, Take take)
+{
+    QXmlStreamReader reader(xml);
+    int page = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("page"))
+            ++page;
+        else if (reader.name() == name)
+            take(page, reader);
+    }
+    if (reader.hasError())
+        QTest::qFail(qPrintable(reader.errorString()), __FILE__, __LINE__);
+}
+
+double attribute(const QXmlStreamReader &reader, const char *name)
+{
+    return reader.attributes().value(QLatin1String(name)).toDouble();
 }
 
 } // namespace
@@ -70,6 +95,36 @@ QList<int> imagesPerPage(const QString &pdf)
             ++counts[page - 1];
     }
     return counts;
+}
+
+QList<PageBox> wordBoxes(const QString &pdf)
+{
+    QList<PageBox> words;
+    const QString xhtml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                            QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    readElements(xhtml, QStringLiteral("word"), [&words](int page, QXmlStreamReader &reader) {
+        const QPointF topLeft(attribute(reader, "xMin"), attribute(reader, "yMin"));
+        const QPointF bottomRight(attribute(reader, "xMax"), attribute(reader, "yMax"));
+        words.append({page, QRectF(topLeft, bottomRight), reader.readElementText()});
+    });
+    return words;
+}
+
+QList<PageBox> pictureBoxes(const QString &pdf)
+{
+    QList<PageBox> pictures;
+    // pdftohtml writes the pictures as files beside its output.
+    const QTemporaryDir folder;
+    const QString xml = run(QStringLiteral("pdftohtml"),
+                            {QStringLiteral("-xml"), QStringLiteral("-zoom"), QStringLiteral("1"), QStringLiteral("-q"),
+                             QStringLiteral("-stdout"), pdf, folder.filePath(QStringLiteral("page"))});
+    readElements(xml, QStringLiteral("image"), [&pictures](int page, QXmlStreamReader &reader) {
+        pictures.append({page,
+                         QRectF(attribute(reader, "left"), attribute(reader, "top"), attribute(reader, "width"),
+                                attribute(reader, "height")),
+                         {}});
+    });
+    return pictures;
 }
 
 } // namespace PdfReadBack

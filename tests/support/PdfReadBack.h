@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -13,4 +14,15 @@ int pageCount(const QString &pdf);
 QList<QSizeF> pageSizes(const QString &pdf);
 // The number of pictures on each page (pdfimages -list).
 QList<int> imagesPerPage(const QString &pdf);
+
+// Something drawn on a page (pages from 1), its box in points from the page's top-left corner.
+struct PageBox {
+    int page = 0;
+    QRectF rect;
+    QString text;
+};
+// Every word (pdftotext -bbox).
+QList<PageBox> wordBoxes(const QString &pdf);
+// Every picture where it is drawn (pdftohtml -xml), without text.
+QList<PageBox> pictureBoxes(const QString &pdf);
 } // namespace PdfReadBack

@@ -1,6 +1,6 @@
 #include "support/StatementReportData.h"
 
-QString statementLineNumber(int line) { return QStringLiteral("DJ%1").arg(line, 5, 10, QLatin1Char('0')); }
+QString statementLineNumber(int line) { return QStringLiteral("20260115%1").arg(line, 6, 10, QLatin1Char('0')); }
 
 ReportData statementReportData(int lines)
 {
@@ -13,8 +13,8 @@ ReportData statementReportData(int lines)
     for (int i = 1; i <= lines; ++i)
         header.details << QVariantMap{{QStringLiteral("strdrq"), QStringLiteral("2026-01-15")},
                                       {QStringLiteral("ddbh"), statementLineNumber(i)},
-                                      {QStringLiteral("spmc"), QStringLiteral("感冒灵")},
-                                      {QStringLiteral("xhgg"), QStringLiteral("GML")},
+                                      {QStringLiteral("spmc"), QStringLiteral("维生素C片")},
+                                      {QStringLiteral("xhgg"), QStringLiteral("6941234500019")},
                                       {QStringLiteral("dw"), QStringLiteral("盒")},
                                       {QStringLiteral("ddsl"), 2},
                                       {QStringLiteral("dj"), QStringLiteral("12.50")},

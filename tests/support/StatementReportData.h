@@ -13,9 +13,10 @@ private:
     ReportData m_data;
 };
 
-// The document number of a statement line: "DJ00001", …
+// The slip number of a statement line as the system numbers the slips of
+// 2026-01-15: "20260115000001", …
 QString statementLineNumber(int line);
 // A statement of that many lines for the shipped statement template: every
-// column filled, quantity 2, price "12.50", amount 25, received 10.5 and a
-// balance of 14.5 + the line's number.
+// column filled, goods with a 13-digit barcode as their code, quantity 2,
+// price "12.50", amount 25, received 10.5 and a balance of 14.5 + the line's number.
 ReportData statementReportData(int lines);
