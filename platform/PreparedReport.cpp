@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QSemaphore>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
@@ -389,11 +390,12 @@ private:
             std::vector<Item> &items = r.m_pages[std::size_t(p)].items;
             const int header = pageBand(ReportBand::PageHeader, fields, pageFields);
             if (header >= 0)
-                items.insert(items.begin(), Item{0, r.documentHeight(header), header, 0, -1});
+                items.insert(items.begin(),
+                             Item{0, r.documentHeight(header), header, 0, -1, ReportTextBox::Band::PageHeader});
             const int footer = pageBand(ReportBand::PageFooter, fields, pageFields);
             if (footer >= 0) {
                 const double height = r.documentHeight(footer);
-                items.push_back({sheet - height, height, footer, 0, -1});
+                items.push_back({sheet - height, height, footer, 0, -1, ReportTextBox::Band::PageFooter});
             }
         }
         pageDone();
@@ -585,11 +587,12 @@ QList<ReportTextBox> PreparedReport::pageText(int index) const
     if (index < 0 || index >= pageCount())
         return boxes;
     const QPointF origin = m_layout.paintRect(QPageLayout::Point).topLeft() - m_layout.fullRect(QPageLayout::Point).topLeft();
-    const auto add = [&](const QRectF &rectPx, const QString &text) {
+    int cells = 0;
+    const auto add = [&](const QRectF &rectPx, const QString &text, int cell, ReportTextBox::Band band) {
         if (text.trimmed().isEmpty())
             return;
         const QRectF points(origin + rectPx.topLeft() * PointsPerPx, rectPx.size() * PointsPerPx);
-        boxes.append({points, text});
+        boxes.append({points, text, cell, band});
     };
     for (const Item &item : m_pages[std::size_t(index)].items) {
         if (item.row >= 0) {
@@ -599,27 +602,35 @@ QList<ReportTextBox> PreparedReport::pageText(int index) const
                 QTextLayout layout(row.texts.value(qsizetype(i)), cell.font, layoutDevice());
                 layout.setTextOption(cell.option);
                 layOutCell(layout, cell.width);
+                const int id = cells++;
                 for (int l = 0; l < layout.lineCount(); ++l) {
                     const QTextLine line = layout.lineAt(l);
                     add(line.naturalTextRect().translated(cell.x, item.y + m_rowShape.top),
-                        layout.text().mid(line.textStart(), line.textLength()));
+                        layout.text().mid(line.textStart(), line.textLength()), id, item.band);
                 }
             }
             continue;
         }
         const QTextDocument &document = *m_documents[std::size_t(item.document)];
         QAbstractTextDocumentLayout *layout = document.documentLayout();
+        // The blocks of one table cell are one cell; any other block is one of its own.
+        QHash<int, int> cellOfPosition;
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextLayout *lines = block.layout();
             if (!lines)
                 continue;
+            const QTextTable *table = QTextCursor(block).currentTable();
+            const int position = table ? table->cellAt(block.position()).firstPosition() : block.position();
+            const auto known = cellOfPosition.constFind(position);
+            const int id = known != cellOfPosition.cend() ? *known : cellOfPosition.insert(position, cells++).value();
             const QPointF offset = layout->blockBoundingRect(block).topLeft() - lines->boundingRect().topLeft();
             for (int l = 0; l < lines->lineCount(); ++l) {
                 const QTextLine line = lines->lineAt(l);
                 const QRectF rect = line.naturalTextRect().translated(offset);
                 if (rect.center().y() < item.documentTop || rect.center().y() >= item.documentTop + item.height)
                     continue;
-                add(rect.translated(0, item.y - item.documentTop), block.text().mid(line.textStart(), line.textLength()));
+                add(rect.translated(0, item.y - item.documentTop), block.text().mid(line.textStart(), line.textLength()),
+                    id, item.band);
             }
         }
     }

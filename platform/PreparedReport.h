@@ -59,6 +59,7 @@ private:
         int document = -1;
         double documentTop = 0;
         int row = -1;
+        ReportTextBox::Band band = ReportTextBox::Band::Body;
     };
     struct Page {
         std::vector<Item> items;
