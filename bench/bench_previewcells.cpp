@@ -1,7 +1,8 @@
 // The preview window's find and Excel export on a 10,000-line statement with
-// the system's own slip numbers, long goods names and remarks: finding the
-// last line's slip number from page 1 (every page searched), and the whole
-// export (the sheet by bands and the file written).
+// the system's own slip numbers (2,000 slips of five lines in a month), long
+// goods names and remarks: finding the last slip's number from page 1 (every
+// page searched), and the whole export (the sheet by bands and the file
+// written).
 #include "core/ReportSheetXls.h"
 #include "platform/FolderOpener.h"
 #include "platform/PreparedReport.h"
@@ -9,6 +10,7 @@
 #include "platform/ReportPageView.h"
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
+#include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ShopStatementData.h"
 #include "support/StatementReportData.h"
@@ -26,6 +28,9 @@
 namespace {
 
 constexpr int Lines = 10000;
+// A month of slips of five lines each.
+constexpr int LinesPerSlip = 5;
+constexpr int SlipsPerDay = 67;
 constexpr int Runs = 5;
 
 } // namespace
@@ -37,9 +42,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QElapsedTimer numbering;
     numbering.start();
-    const QStringList numbers = systemSlipNumbers(Lines);
-    out << Lines << " slip numbers (" << numbers.first() << " … " << numbers.last() << ") in "
+    const QStringList slips = systemSlipNumbers(Lines / LinesPerSlip, SlipsPerDay);
+    out << slips.size() << " slip numbers (" << slips.first() << " … " << slips.last() << ") in "
         << QString::number(bench::secondsOf(numbering), 'f', 1) << " s\n";
+    QStringList numbers;
+    for (const QString &slip : slips)
+        for (int line = 0; line < LinesPerSlip; ++line)
+            numbers << slip;
 
     TempProgramFolder folder;
     copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});

@@ -181,8 +181,8 @@ private:
     Placed detailBand(const QVariantMap &fields)
     {
         if (m_textRows) {
-            TextRow row{t.detailCellTexts(fields), 0};
-            row.height = r.textRowHeight(row.texts);
+            TextRow row{t.detailCellTexts(fields), 0, {}};
+            row.height = r.textRowHeight(row.texts, &row.lines);
             r.m_rows.push_back(std::move(row));
             return {-1, int(r.m_rows.size()) - 1, r.m_rows.back().height};
         }
@@ -499,7 +499,7 @@ bool PreparedReport::takeRowShape(const QTextDocument &reference)
     return true;
 }
 
-double PreparedReport::textRowHeight(const QStringList &texts) const
+double PreparedReport::textRowHeight(const QStringList &texts, std::vector<TextRowLine> *lines) const
 {
     thread_local QTextLayout layout;
     double tallest = 0;
@@ -509,6 +509,14 @@ double PreparedReport::textRowHeight(const QStringList &texts) const
         layout.setFont(cell.font);
         layout.setTextOption(cell.option);
         tallest = std::max(tallest, layOutCell(layout, cell.width) + cell.extra);
+        if (!lines || layout.text().trimmed().isEmpty())
+            continue;
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            const QRectF rect = line.naturalTextRect();
+            lines->push_back({int(i), line.textStart(), line.textLength(), float(cell.x + rect.x()), float(rect.y()),
+                              float(rect.width()), float(rect.height())});
+        }
     }
     return m_rowShape.top + tallest + m_rowShape.bottom;
 }
@@ -597,18 +605,10 @@ QList<ReportTextBox> PreparedReport::pageText(int index) const
     for (const Item &item : m_pages[std::size_t(index)].items) {
         if (item.row >= 0) {
             const TextRow &row = m_rows[std::size_t(item.row)];
-            for (std::size_t i = 0; i < m_rowShape.cells.size(); ++i) {
-                const CellShape &cell = m_rowShape.cells[i];
-                QTextLayout layout(row.texts.value(qsizetype(i)), cell.font, layoutDevice());
-                layout.setTextOption(cell.option);
-                layOutCell(layout, cell.width);
-                const int id = cells++;
-                for (int l = 0; l < layout.lineCount(); ++l) {
-                    const QTextLine line = layout.lineAt(l);
-                    add(line.naturalTextRect().translated(cell.x, item.y + m_rowShape.top),
-                        layout.text().mid(line.textStart(), line.textLength()), id, item.band);
-                }
-            }
+            for (const TextRowLine &line : row.lines)
+                add(QRectF(line.x, item.y + m_rowShape.top + line.y, line.width, line.height),
+                    row.texts.at(line.cell).mid(line.start, line.length), cells + line.cell, item.band);
+            cells += int(m_rowShape.cells.size());
             continue;
         }
         const QTextDocument &document = *m_documents[std::size_t(item.document)];

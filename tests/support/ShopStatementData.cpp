@@ -1,16 +1,22 @@
 #include "support/ShopStatementData.h"
 
 #include "core/temp.h"
+#include "platform/Clock.h"
 #include "support/TestDatabase.h"
 
-QStringList systemSlipNumbers(int count)
+QStringList systemSlipNumbers(int count, int perDay)
 {
     TestDataModule data;
     QStringList numbers;
+    const QDateTime start = Clock::now();
     for (int i = 0; i < count; ++i) {
+        if (perDay > 0)
+            Clock::setNow(start.addDays(i / perDay));
         numbers << NextDatedNumber();
         data.exec(QStringLiteral("insert into x_djmxb(djh) values(:djh)"), {{QStringLiteral("djh"), numbers.last()}});
     }
+    if (perDay > 0)
+        Clock::setNow(QDateTime());
     return numbers;
 }
 

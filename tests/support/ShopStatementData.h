@@ -5,9 +5,11 @@
 #include <QStringList>
 
 // Slip numbers as the system gives them ("20261214000001", …): each the next
-// NextDatedNumber once the slip before it is stored. Made in a database of
-// their own; call it before a fixture points the program folder elsewhere.
-QStringList systemSlipNumbers(int count);
+// NextDatedNumber once the slip before it is stored, perDay of them a day
+// from today on (all today when perDay is 0); a clock it moved is released
+// after. Made in a database of their own: call it before a fixture points
+// the program folder elsewhere.
+QStringList systemSlipNumbers(int count, int perDay = 0);
 
 // Goods codes a shop keeps: 13-digit barcodes, with "12345" and "00123" among them.
 QString shopGoodsCode(int line);
