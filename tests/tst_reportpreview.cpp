@@ -426,15 +426,26 @@ void TestReportPreview::find()
 void TestReportPreview::findOverCells_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("the last slip number, on the last page") << QStringLiteral("slip");
-    QTest::newRow("a goods name across its line end") << QStringLiteral("name");
-    QTest::newRow("a remark across its line end") << QStringLiteral("remark");
+    QTest::addColumn<bool>("loaded");
+    for (const bool loaded : {false, true}) {
+        const char *where = loaded ? ", in the report saved and loaded again" : "";
+        QTest::addRow("the last slip number, on the last page%s", where) << QStringLiteral("slip") << loaded;
+        QTest::addRow("a goods name across its line end%s", where) << QStringLiteral("name") << loaded;
+        QTest::addRow("a remark across its line end%s", where) << QStringLiteral("remark") << loaded;
+    }
 }
 
 void TestReportPreview::findOverCells()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, loaded);
     StatementFixture f(shopStatementData(shopSlipNumbers()));
+    if (loaded) {
+        const QString file = f.folder.file(QStringLiteral("对账单.pdf"));
+        f.triggerWithFile("actSave", file);
+        f.triggerWithFile("actLoad", file);
+        QVERIFY(f.window->showsLoadedFile());
+    }
     const ReportPages &pages = f.window->pages();
     QVERIFY(pages.pageCount() >= 3);
     // The boxes the hit prints in, and where the first search from page 1 finds it.
