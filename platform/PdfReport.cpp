@@ -16,9 +16,53 @@ QString unreadableText(const QString &path)
     return QStringLiteral("文件“%1”不是可以打开的PDF报表，无法打开。").arg(QFileInfo(path).fileName());
 }
 
-// Words of one run of text lie closer than this share of their height:
-// a wider gap separates table cells.
-constexpr double CellGapShare = 0.8;
+// Words of one run of text lie closer than this share of their height (a
+// space is about a fifth of it): table cells stand at least their padding
+// further apart.
+constexpr double CellGapShare = 0.27;
+// The next line of a cell follows at once, where the next table row or
+// paragraph leaves some space.
+constexpr double LineGapShare = 0.2;
+// A line that ends within this share of its height before the next text on
+// its line, or the page's right edge, ran out of room and goes on below.
+constexpr double FullLineShare = 1.2;
+
+// The runs that continue a run of the line above, left-aligned under it where
+// that run filled its room, join its cell.
+void joinCellLines(QList<ReportTextBox> &runs)
+{
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const ReportTextBox &a, const ReportTextBox &b) { return a.rect.top() < b.rect.top(); });
+    double pageRight = 0;
+    for (const ReportTextBox &run : runs)
+        pageRight = std::max(pageRight, run.rect.right());
+    // Where the text to the right of a run begins on its line.
+    const auto roomEnd = [&runs, pageRight](const ReportTextBox &run) {
+        double end = pageRight;
+        for (const ReportTextBox &other : runs)
+            if (other.rect.left() > run.rect.right() && std::abs(other.rect.center().y() - run.rect.center().y()) < run.rect.height() / 2)
+                end = std::min(end, other.rect.left());
+        return end;
+    };
+    // A cell's room ends where the text right of its first line begins.
+    QList<double> cellRoom;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        ReportTextBox &run = runs[i];
+        for (qsizetype j = i - 1; j >= 0 && runs.at(j).rect.top() > run.rect.top() - 3 * run.rect.height(); --j) {
+            const ReportTextBox &above = runs.at(j);
+            const double gap = run.rect.top() - above.rect.bottom();
+            if (std::abs(above.rect.left() - run.rect.left()) > 1 || gap < -1 || gap > LineGapShare * above.rect.height() ||
+                above.rect.right() + FullLineShare * above.rect.height() < cellRoom.at(above.cell))
+                continue;
+            run.cell = above.cell;
+            break;
+        }
+        if (run.cell < 0) {
+            run.cell = int(cellRoom.size());
+            cellRoom << roomEnd(run);
+        }
+    }
+}
 
 // Pictures of a page: sharp enough for a printer, small enough to hold.
 constexpr double MinDpi = 36.0;
@@ -99,5 +143,6 @@ QList<ReportTextBox> PdfReport::pageText(int index) const
         }
         runs << run;
     }
+    joinCellLines(runs);
     return runs;
 }

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QSemaphore>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextObjectInterface>
@@ -236,8 +237,8 @@ private:
     Placed detailBand(const QVariantMap &fields)
     {
         if (m_textRows) {
-            TextRow row{t.detailCellTexts(fields), 0};
-            row.height = r.textRowHeight(row.texts);
+            TextRow row{t.detailCellTexts(fields), 0, {}};
+            row.height = r.textRowHeight(row.texts, &row.lines);
             r.m_rows.push_back(std::move(row));
             return {-1, int(r.m_rows.size()) - 1, r.m_rows.back().height};
         }
@@ -445,11 +446,12 @@ private:
             std::vector<Item> &items = r.m_pages[std::size_t(p)].items;
             const int header = pageBand(ReportBand::PageHeader, fields, pageFields);
             if (header >= 0)
-                items.insert(items.begin(), Item{0, r.documentHeight(header), header, 0, -1});
+                items.insert(items.begin(),
+                             Item{0, r.documentHeight(header), header, 0, -1, ReportTextBox::Band::PageHeader});
             const int footer = pageBand(ReportBand::PageFooter, fields, pageFields);
             if (footer >= 0) {
                 const double height = r.documentHeight(footer);
-                items.push_back({sheet - height, height, footer, 0, -1});
+                items.push_back({sheet - height, height, footer, 0, -1, ReportTextBox::Band::PageFooter});
             }
         }
         pageDone();
@@ -554,7 +556,7 @@ bool PreparedReport::takeRowShape(const QTextDocument &reference)
     return true;
 }
 
-double PreparedReport::textRowHeight(const QStringList &texts) const
+double PreparedReport::textRowHeight(const QStringList &texts, std::vector<TextRowLine> *lines) const
 {
     thread_local QTextLayout layout;
     double tallest = 0;
@@ -564,6 +566,14 @@ double PreparedReport::textRowHeight(const QStringList &texts) const
         layout.setFont(cell.font);
         layout.setTextOption(cell.option);
         tallest = std::max(tallest, layOutCell(layout, cell.width) + cell.extra);
+        if (!lines || layout.text().trimmed().isEmpty())
+            continue;
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            const QRectF rect = line.naturalTextRect();
+            lines->push_back({int(i), line.textStart(), line.textLength(), float(cell.x + rect.x()), float(rect.y()),
+                              float(rect.width()), float(rect.height())});
+        }
     }
     return m_rowShape.top + tallest + m_rowShape.bottom;
 }
@@ -642,41 +652,42 @@ QList<ReportTextBox> PreparedReport::pageText(int index) const
     if (index < 0 || index >= pageCount())
         return boxes;
     const QPointF origin = m_layout.paintRect(QPageLayout::Point).topLeft() - m_layout.fullRect(QPageLayout::Point).topLeft();
-    const auto add = [&](const QRectF &rectPx, const QString &text) {
+    int cells = 0;
+    const auto add = [&](const QRectF &rectPx, const QString &text, int cell, ReportTextBox::Band band) {
         if (text.trimmed().isEmpty())
             return;
         const QRectF points(origin + rectPx.topLeft() * PointsPerPx, rectPx.size() * PointsPerPx);
-        boxes.append({points, text});
+        boxes.append({points, text, cell, band});
     };
     for (const Item &item : m_pages[std::size_t(index)].items) {
         if (item.row >= 0) {
             const TextRow &row = m_rows[std::size_t(item.row)];
-            for (std::size_t i = 0; i < m_rowShape.cells.size(); ++i) {
-                const CellShape &cell = m_rowShape.cells[i];
-                QTextLayout layout(row.texts.value(qsizetype(i)), cell.font, layoutDevice());
-                layout.setTextOption(cell.option);
-                layOutCell(layout, cell.width);
-                for (int l = 0; l < layout.lineCount(); ++l) {
-                    const QTextLine line = layout.lineAt(l);
-                    add(line.naturalTextRect().translated(cell.x, item.y + m_rowShape.top),
-                        layout.text().mid(line.textStart(), line.textLength()));
-                }
-            }
+            for (const TextRowLine &line : row.lines)
+                add(QRectF(line.x, item.y + m_rowShape.top + line.y, line.width, line.height),
+                    row.texts.at(line.cell).mid(line.start, line.length), cells + line.cell, item.band);
+            cells += int(m_rowShape.cells.size());
             continue;
         }
         const QTextDocument &document = *m_documents[std::size_t(item.document)];
         QAbstractTextDocumentLayout *layout = document.documentLayout();
+        // The blocks of one table cell are one cell; any other block is one of its own.
+        QHash<int, int> cellOfPosition;
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextLayout *lines = block.layout();
             if (!lines)
                 continue;
+            const QTextTable *table = QTextCursor(block).currentTable();
+            const int position = table ? table->cellAt(block.position()).firstPosition() : block.position();
+            const auto known = cellOfPosition.constFind(position);
+            const int id = known != cellOfPosition.cend() ? *known : cellOfPosition.insert(position, cells++).value();
             const QPointF offset = layout->blockBoundingRect(block).topLeft() - lines->boundingRect().topLeft();
             for (int l = 0; l < lines->lineCount(); ++l) {
                 const QTextLine line = lines->lineAt(l);
                 const QRectF rect = line.naturalTextRect().translated(offset);
                 if (rect.center().y() < item.documentTop || rect.center().y() >= item.documentTop + item.height)
                     continue;
-                add(rect.translated(0, item.y - item.documentTop), block.text().mid(line.textStart(), line.textLength()));
+                add(rect.translated(0, item.y - item.documentTop), block.text().mid(line.textStart(), line.textLength()),
+                    id, item.band);
             }
         }
     }

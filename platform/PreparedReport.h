@@ -59,6 +59,7 @@ private:
         int document = -1;
         double documentTop = 0;
         int row = -1;
+        ReportTextBox::Band band = ReportTextBox::Band::Body;
     };
     struct Page {
         std::vector<Item> items;
@@ -77,9 +78,19 @@ private:
         double top = 0;    // from the row's top to its text
         double bottom = 0; // below the tallest cell
     };
+    // A line of a cell's text as laid out, in px from the row's text top.
+    struct TextRowLine {
+        int cell;
+        int start;
+        int length;
+        float x, y, width, height;
+    };
     struct TextRow {
         QStringList texts;
         double height = 0;
+        // Kept from the layout that measured the row, so that its text is
+        // found and exported without laying it out again.
+        std::vector<TextRowLine> lines;
     };
     class Builder;
 
@@ -88,7 +99,7 @@ private:
     int addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight = 0);
     double documentHeight(int document) const;
     bool takeRowShape(const QTextDocument &reference);
-    double textRowHeight(const QStringList &texts) const;
+    double textRowHeight(const QStringList &texts, std::vector<TextRowLine> *lines = nullptr) const;
     void paintContent(QPainter &painter, int index) const;
     void paintTextRow(QPainter &painter, const TextRow &row, double y) const;
 

@@ -35,7 +35,7 @@ void ReportPageView::setPages(const ReportPages *pages)
     for (int i = 0; i < pageCount(); ++i)
         m_sizes << pages->pageLayout(i).fullRectPoints().size();
     m_markPage = -1;
-    m_mark = QRectF();
+    m_marks.clear();
     m_current = 0;
     m_pictures.clear();
     relayout();
@@ -138,11 +138,19 @@ void ReportPageView::fitWholePage()
     applyZoom(std::min(byWidth, byHeight), Fit::WholePage);
 }
 
-void ReportPageView::setMark(int page, const QRectF &place)
+void ReportPageView::setMarks(int page, const QList<QRectF> &places)
 {
-    m_markPage = place.isEmpty() ? -1 : page;
-    m_mark = place;
+    m_markPage = places.isEmpty() ? -1 : page;
+    m_marks = places;
     viewport()->update();
+}
+
+QRectF ReportPageView::markedPlace() const
+{
+    QRectF united;
+    for (const QRectF &place : m_marks)
+        united = united.united(place);
+    return united;
 }
 
 const QPixmap &ReportPageView::pagePicture(int index)
@@ -181,11 +189,13 @@ void ReportPageView::paintEvent(QPaintEvent *event)
         painter.drawPixmap(rect.topLeft(), pagePicture(i));
         if (i == m_markPage) {
             const double scale = pixelsPerPoint();
-            const QRectF place(rect.left() + m_mark.left() * scale, rect.top() + m_mark.top() * scale,
-                               m_mark.width() * scale, m_mark.height() * scale);
             painter.setPen(QPen(QColor(230, 120, 0), 2));
             painter.setBrush(QColor(255, 210, 0, 90));
-            painter.drawRect(place.adjusted(-2, -2, 2, 2));
+            for (const QRectF &mark : m_marks) {
+                const QRectF place(rect.left() + mark.left() * scale, rect.top() + mark.top() * scale,
+                                   mark.width() * scale, mark.height() * scale);
+                painter.drawRect(place.adjusted(-2, -2, 2, 2));
+            }
         }
     }
 }

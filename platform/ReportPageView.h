@@ -30,10 +30,13 @@ public:
     void fitPageWidth();
     void fitWholePage();
 
-    // Marks a place on a page, in points from its corner; an empty rect clears it.
-    void setMark(int page, const QRectF &place);
+    // Marks places on a page, in points from its corner: the pieces of one
+    // text on the lines it takes. No place clears the mark.
+    void setMarks(int page, const QList<QRectF> &places);
     int markedPage() const { return m_markPage; }
-    QRectF markedPlace() const { return m_mark; }
+    QList<QRectF> markedPlaces() const { return m_marks; }
+    // The box round all marked places.
+    QRectF markedPlace() const;
 
     // How many times a page was painted, for a check that pages are painted
     // as they are shown.
@@ -71,7 +74,7 @@ private:
     int m_current = 0;
     bool m_scrollingToPage = false;
     int m_markPage = -1;
-    QRectF m_mark;
+    QList<QRectF> m_marks;
     QCache<int, QPixmap> m_pictures;
     int m_pagesPainted = 0;
 };

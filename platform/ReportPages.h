@@ -10,8 +10,15 @@ class QPainter;
 // table cell, with its box in points (1/72 inch) from the page's top-left
 // corner.
 struct ReportTextBox {
+    // Page bands repeat on every sheet; the body is the report's own.
+    enum class Band { Body, PageHeader, PageFooter };
+
     QRectF rect;
     QString text;
+    // The lines of one table cell or paragraph share a number on their page,
+    // in the order they are read; -1 for a run that stands alone.
+    int cell = -1;
+    Band band = Band::Body;
 };
 
 // The pages a preview window shows, searches, saves and exports: a prepared

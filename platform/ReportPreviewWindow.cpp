@@ -9,6 +9,7 @@
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
 #include "platform/ReportSheet.h"
+#include "platform/ReportTextCells.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,15 +45,25 @@ constexpr int DefaultJpegDpi = 150;
 constexpr int MinJpegDpi = 36;
 constexpr int MaxJpegDpi = 600;
 
-// A page's text boxes in reading order, top to bottom, then left to right.
-QList<ReportTextBox> readingOrder(QList<ReportTextBox> boxes)
-{
-    std::stable_sort(boxes.begin(), boxes.end(), [](const ReportTextBox &a, const ReportTextBox &b) {
-        const bool sameLine = a.rect.center().y() <= b.rect.bottom() && b.rect.center().y() >= a.rect.top();
-        return sameLine ? a.rect.left() < b.rect.left() : a.rect.top() < b.rect.top();
-    });
-    return boxes;
-}
+// Takes the keys a handler wants from a box before the box or its window sees them.
+class KeyHook final : public QObject {
+public:
+    KeyHook(QWidget *box, std::function<bool(int key)> take) : QObject(box), m_take(std::move(take))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_take(static_cast<QKeyEvent *>(event)->key()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(int key)> m_take;
+};
 
 } // namespace
 
@@ -137,7 +149,11 @@ void ReportPreviewWindow::buildToolBar()
     m_pageBox->setToolTip(QStringLiteral("页码"));
     m_pageBox->setAlignment(Qt::AlignCenter);
     m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QStringLiteral("00000 / 00000")) + 12);
-    connect(m_pageBox, &QLineEdit::returnPressed, this, [this] { takePageNumber(); });
+    connect(m_pageBox, &QLineEdit::returnPressed, this, [this] {
+        takePageNumber();
+        // The navigator's keys turn pages again, not the box's cursor.
+        m_view->setFocus();
+    });
     connect(m_pageBox, &QLineEdit::editingFinished, this, [this] { showPageNumber(); });
     bar->addWidget(m_pageBox);
     bar->addAction(addAction(QStringLiteral("actNext"), QStringLiteral("下一页"), Qt::Key_PageDown,
@@ -167,6 +183,14 @@ void ReportPreviewWindow::buildFindBar()
     row->addWidget(m_findNext);
     connect(m_findNext, &QPushButton::clicked, this, [this] { runGuarded([this] { findNext(); }); });
     connect(m_findText, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { findNext(); }); });
+    // Esc leaves the find bar, not the window.
+    new KeyHook(m_findText, [this](int key) {
+        if (key != Qt::Key_Escape)
+            return false;
+        m_findBar->hide();
+        m_view->setFocus();
+        return true;
+    });
     // A changed question starts again from the page shown.
     connect(m_findText, &QLineEdit::textEdited, this, [this] { m_hitPage = -1; });
     connect(m_caseSensitive, &QCheckBox::toggled, this, [this] { m_hitPage = -1; });
@@ -266,40 +290,33 @@ void ReportPreviewWindow::findNext()
         return;
     const Qt::CaseSensitivity sensitivity = m_caseSensitive->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const int count = pages().pageCount();
-    if (count == 0) {
-        showMessage(QStringLiteral("没有找到“%1”").arg(wanted));
-        return;
-    }
     // After the last hit while it is on the page shown, else from the top of that page.
     const bool goOn = m_hitPage == m_view->currentPage();
     const int startPage = m_view->currentPage();
-    for (int step = 0; step <= count; ++step) {
+    for (int step = 0; step <= count && count > 0; ++step) {
         const int page = (startPage + step) % count;
-        const QList<ReportTextBox> boxes = readingOrder(pages().pageText(page));
-        for (int box = 0; box < boxes.size(); ++box) {
-            int from = 0;
+        const QList<ReportTextCell> cells = reportTextCells(pages().pageText(page));
+        for (int cell = 0; cell < cells.size(); ++cell) {
+            qsizetype from = 0;
             if (step == 0 && goOn) {
-                if (box < m_hitBox)
+                if (cell < m_hitCell)
                     continue;
-                if (box == m_hitBox)
+                if (cell == m_hitCell)
                     from = m_hitAt + 1;
             }
-            const QString &text = boxes.at(box).text;
-            const int at = int(text.indexOf(wanted, from, sensitivity));
+            const qsizetype at = cells.at(cell).text().indexOf(wanted, from, sensitivity);
             // The page shown is searched again at the end only up to where the search began.
-            if (at < 0 || (step == count && (!goOn || box > m_hitBox || (box == m_hitBox && at > m_hitAt))))
+            if (at < 0 || (step == count && (!goOn || cell > m_hitCell || (cell == m_hitCell && at > m_hitAt))))
                 continue;
             m_hitPage = page;
-            m_hitBox = box;
+            m_hitCell = cell;
             m_hitAt = at;
-            const QRectF rect = boxes.at(box).rect;
-            const double perChar = rect.width() / std::max<qsizetype>(1, text.size());
             m_view->goToPage(page);
-            m_view->setMark(page, QRectF(rect.left() + perChar * at, rect.top(), perChar * wanted.size(), rect.height()));
+            m_view->setMarks(page, cells.at(cell).places(at, wanted.size()));
             return;
         }
     }
-    m_view->setMark(-1, QRectF());
+    m_view->setMarks(-1, {});
     showMessage(QStringLiteral("没有找到“%1”").arg(wanted));
 }
 

@@ -69,8 +69,8 @@ private:
     QLineEdit *m_findText = nullptr;
     QCheckBox *m_caseSensitive = nullptr;
     QPushButton *m_findNext = nullptr;
-    // The place of the last hit: its page, its text box and where in it.
+    // The place of the last hit: its page, its cell and where in the cell's text.
     int m_hitPage = -1;
-    int m_hitBox = -1;
-    int m_hitAt = -1;
+    int m_hitCell = -1;
+    qsizetype m_hitAt = -1;
 };

@@ -1,6 +1,7 @@
 #include "platform/ReportSheet.h"
 
 #include "platform/ReportPages.h"
+#include "platform/ReportTextCells.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -13,27 +14,27 @@ ReportSheetWriter &installedWriter()
     return writer;
 }
 
-using Line = QList<ReportTextBox>;
+using Line = QList<ReportTextCell>;
 
-// Boxes whose middles lie within one another's height print on one line.
-QList<Line> printedLines(QList<ReportTextBox> boxes)
+// Cells whose first lines' middles lie within one another's height print on one line.
+QList<Line> printedLines(const QList<ReportTextCell> &cells)
 {
-    std::stable_sort(boxes.begin(), boxes.end(),
-                     [](const ReportTextBox &a, const ReportTextBox &b) { return a.rect.center().y() < b.rect.center().y(); });
     QList<Line> lines;
-    for (const ReportTextBox &box : boxes) {
+    for (const ReportTextCell &cell : cells) {
         if (!lines.isEmpty()) {
-            const QRectF &first = lines.last().first().rect;
-            if (box.rect.center().y() <= first.bottom() && first.center().y() >= box.rect.top()) {
-                lines.last() << box;
+            const QRectF first = lines.last().first().firstLine();
+            const QRectF mine = cell.firstLine();
+            if (mine.center().y() <= first.bottom() && first.center().y() >= mine.top()) {
+                lines.last() << cell;
                 continue;
             }
         }
-        lines << Line{box};
+        lines << Line{cell};
     }
     for (Line &line : lines)
-        std::sort(line.begin(), line.end(),
-                  [](const ReportTextBox &a, const ReportTextBox &b) { return a.rect.left() < b.rect.left(); });
+        std::stable_sort(line.begin(), line.end(), [](const ReportTextCell &a, const ReportTextCell &b) {
+            return a.rect().left() < b.rect().left();
+        });
     return lines;
 }
 
@@ -51,8 +52,8 @@ QList<QRectF> columnCells(const QList<Line> &lines)
             fullest = &line;
     QList<QRectF> cells;
     if (fullest && fullest->size() >= TableColumns)
-        for (const ReportTextBox &box : *fullest)
-            cells << box.rect;
+        for (const ReportTextCell &cell : *fullest)
+            cells << cell.rect();
     return cells;
 }
 
@@ -72,37 +73,87 @@ int nearestColumn(const QList<QRectF> &cells, const QRectF &box)
     return best;
 }
 
-// Amounts and counts become numbers; document numbers, dates and codes
-// (leading zeros, long digit runs) stay text.
-QVariant cellValue(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9]\\d{0,8})(\\.\\d{1,6})?$|^-?[1-9]\\d{0,14}\\.\\d{1,6}$"));
-    const QString trimmed = text.trimmed();
-    if (number.match(trimmed).hasMatch())
-        return trimmed.toDouble();
-    return text;
-}
+using Row = QList<QVariant>;
 
-QList<QVariant> sheetRow(const Line &line, const QList<QRectF> &cells)
+Row sheetRow(const Line &line, const QList<QRectF> &cells)
 {
-    QList<QVariant> row;
+    Row row;
     const bool inTable = !cells.isEmpty() && line.size() > 1;
     int last = -1;
     for (int i = 0; i < line.size(); ++i) {
-        const ReportTextBox &box = line.at(i);
-        // A cell never lands left of the one before it on the line; two runs
+        const ReportTextCell &cell = line.at(i);
+        // A cell never lands left of the one before it on the line; two texts
         // in one column share its cell.
-        const int column = std::max(inTable ? nearestColumn(cells, box.rect) : i, last);
+        const int column = std::max(inTable ? nearestColumn(cells, cell.rect()) : i, last);
+        const QString text = cell.text().trimmed();
         if (column == last) {
-            row[column] = row.at(column).toString() + QLatin1Char(' ') + box.text;
+            row[column] = row.at(column).toString() + QLatin1Char(' ') + text;
             continue;
         }
         while (row.size() <= column)
             row << QVariant();
-        row[column] = cellValue(box.text);
+        row[column] = text;
         last = column;
     }
     return row;
+}
+
+// Amounts and counts are numbers; document numbers, dates and codes
+// (leading zeros, long digit runs) are not.
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9]\\d{0,8})(\\.\\d{1,6})?$|^-?[1-9]\\d{0,14}\\.\\d{1,6}$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+qsizetype filledCells(const Row &row)
+{
+    return std::count_if(row.cbegin(), row.cend(), [](const QVariant &cell) { return !cell.isNull(); });
+}
+
+// A column under the titles of a table holds numbers when every value of its
+// rows is one: a code column keeps "12345" as text beside "00123". Lines of a
+// single text (headings, notes, page numbers) and sheet heads repeated on
+// later pages decide nothing. A sheet without titles keeps numbers where
+// each text is one.
+void typeColumns(QList<Row> &rows)
+{
+    qsizetype widest = 0;
+    for (const Row &row : rows)
+        widest = std::max(widest, filledCells(row));
+    const auto titles = std::find_if(rows.begin(), rows.end(), [widest](const Row &row) { return filledCells(row) == widest; });
+    const auto convert = [](QVariant &cell) {
+        if (!cell.isNull() && isNumber(cell.toString()))
+            cell = cell.toString().trimmed().toDouble();
+    };
+    if (widest < TableColumns) {
+        for (Row &row : rows)
+            for (QVariant &cell : row)
+                convert(cell);
+        return;
+    }
+    const QList<Row> head(rows.begin(), titles + 1);
+    const auto votes = [&head](const Row &row) { return filledCells(row) > 1 && !head.contains(row); };
+    qsizetype columns = 0;
+    for (const Row &row : rows)
+        columns = std::max(columns, row.size());
+    QList<bool> numbers(columns, true);
+    QList<bool> seen(columns, false);
+    for (auto row = titles + 1; row != rows.end(); ++row) {
+        if (!votes(*row))
+            continue;
+        for (qsizetype column = 0; column < row->size(); ++column) {
+            const QVariant &cell = row->at(column);
+            if (cell.isNull())
+                continue;
+            seen[column] = true;
+            numbers[column] = numbers[column] && isNumber(cell.toString());
+        }
+    }
+    for (auto row = titles + 1; row != rows.end(); ++row)
+        for (qsizetype column = 0; column < row->size(); ++column)
+            if (seen[column] && numbers[column])
+                convert((*row)[column]);
 }
 
 } // namespace
@@ -111,11 +162,18 @@ ReportSheet reportSheet(const ReportPages &pages)
 {
     ReportSheet sheet;
     for (int page = 0; page < pages.pageCount(); ++page) {
-        const QList<Line> lines = printedLines(pages.pageText(page));
+        QList<ReportTextBox> boxes = pages.pageText(page);
+        // The page bands print on every sheet: their head once, their foot
+        // (page numbers) not at all.
+        boxes.removeIf([page](const ReportTextBox &box) {
+            return box.band == ReportTextBox::Band::PageFooter || (page > 0 && box.band == ReportTextBox::Band::PageHeader);
+        });
+        const QList<Line> lines = printedLines(reportTextCells(boxes));
         const QList<QRectF> cells = columnCells(lines);
         for (const Line &line : lines)
             sheet.rows << sheetRow(line, cells);
     }
+    typeColumns(sheet.rows);
     return sheet;
 }
 

@@ -6,9 +6,11 @@
 
 class ReportPages;
 
-// A report's text as a worksheet: one row per printed line; where a page
-// holds a table, one cell per column of it. A cell holds a QString, a double
-// for a number, or nothing.
+// A report's text as a worksheet: one row per printed line of cells (a
+// table row, however many lines its cells wrap into); where a page holds a
+// table, one cell per column of it. The page header counts once, the page
+// footer not at all. A cell holds a QString, a double for a number, or
+// nothing.
 struct ReportSheet {
     QList<QList<QVariant>> rows;
 };

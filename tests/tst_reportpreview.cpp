@@ -8,9 +8,11 @@
 #include "platform/ReportPages.h"
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
+#include "platform/ReportTextCells.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ShopStatementData.h"
 #include "support/StatementReportData.h"
 #include "support/TempProgramFolder.h"
 #include "support/XlsReadBack.h"
@@ -85,10 +87,11 @@ struct StatementFixture {
     QList<QPageLayout> printed;
     std::unique_ptr<ReportPreviewWindow> window;
 
-    explicit StatementFixture(int lines)
+    explicit StatementFixture(int lines) : StatementFixture(statementReportData(lines)) {}
+    explicit StatementFixture(const ReportData &data)
     {
         copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
-        report.setDataSource(std::make_shared<FixedReportData>(statementReportData(lines)));
+        report.setDataSource(std::make_shared<FixedReportData>(data));
         if (!report.loadFromFile(QStringLiteral("report/sdgck2w_dz")))
             QTest::qFail("the statement template did not load", __FILE__, __LINE__);
         report.prepare();
@@ -154,6 +157,27 @@ double pictureDifference(const QImage &a, const QImage &b)
     return double(differing) / (a.width() * a.height());
 }
 
+// The slip numbers of a 120-line statement, made once for the suite (before
+// any fixture's program folder).
+const QStringList &shopSlipNumbers()
+{
+    static const QStringList numbers = systemSlipNumbers(120);
+    return numbers;
+}
+
+// The first cell on a page whose text starts with that text and which
+// wraps: its first two lines.
+QList<ReportTextBox> wrappedStart(const ReportPages &pages, int page, const QString &text)
+{
+    const QList<ReportTextBox> boxes = pages.pageText(page);
+    for (int b = 0; b + 1 < boxes.size(); ++b)
+        if (text.startsWith(boxes.at(b).text) && boxes.at(b).text != text)
+            for (int next = b + 1; next < boxes.size(); ++next)
+                if (boxes.at(next).cell == boxes.at(b).cell && boxes.at(b).cell >= 0)
+                    return {boxes.at(b), boxes.at(next)};
+    return {};
+}
+
 void showActive(QWidget &window)
 {
     window.show();
@@ -175,6 +199,9 @@ private slots:
     void loadRefusesDamagedFiles_data();
     void loadRefusesDamagedFiles();
     void find();
+    void findOverCells_data();
+    void findOverCells();
+    void escapeLeavesTheFindBar();
     void printAndPageSetup();
     void loadedReportPrintsThroughTheDialog();
     void sheetCells_data();
@@ -184,7 +211,11 @@ private slots:
     void exportJpeg();
 };
 
-void TestReportPreview::initTestCase() { installReportSheetWriter(); }
+void TestReportPreview::initTestCase()
+{
+    installReportSheetWriter();
+    QCOMPARE(shopSlipNumbers().first().size(), 14);
+}
 
 void TestReportPreview::toolBarInOrder()
 {
@@ -239,22 +270,36 @@ void TestReportPreview::navigator_data()
 {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("keysAfter");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("typed page") << QList<int>{} << QStringLiteral("4") << QStringLiteral("4 / 5");
-    QTest::newRow("typed beyond the last") << QList<int>{} << QStringLiteral("99") << QStringLiteral("5 / 5");
-    QTest::newRow("typed nonsense") << QList<int>{} << QStringLiteral("abc") << QStringLiteral("1 / 5");
-    QTest::newRow("PgDn twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << QString() << QStringLiteral("3 / 5");
+    const QList<int> none;
+    QTest::newRow("typed page") << none << QStringLiteral("4") << none << QStringLiteral("4 / 5");
+    QTest::newRow("typed beyond the last") << none << QStringLiteral("99") << none << QStringLiteral("5 / 5");
+    QTest::newRow("typed nonsense") << none << QStringLiteral("abc") << none << QStringLiteral("1 / 5");
+    QTest::newRow("PgDn twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << QString() << none
+                                << QStringLiteral("3 / 5");
     QTest::newRow("PgDn on the last page stays")
-        << QList<int>{Qt::Key_End, Qt::Key_PageDown} << QString() << QStringLiteral("5 / 5");
-    QTest::newRow("PgUp on the first page stays") << QList<int>{Qt::Key_PageUp} << QString() << QStringLiteral("1 / 5");
-    QTest::newRow("End then Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << QString() << QStringLiteral("1 / 5");
-    QTest::newRow("End then PgUp") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << QString() << QStringLiteral("4 / 5");
+        << QList<int>{Qt::Key_End, Qt::Key_PageDown} << QString() << none << QStringLiteral("5 / 5");
+    QTest::newRow("PgUp on the first page stays") << QList<int>{Qt::Key_PageUp} << QString() << none
+                                                  << QStringLiteral("1 / 5");
+    QTest::newRow("End then Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << QString() << none
+                                   << QStringLiteral("1 / 5");
+    QTest::newRow("End then PgUp") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << QString() << none
+                                   << QStringLiteral("4 / 5");
+    QTest::newRow("typed page, then End") << none << QStringLiteral("2") << QList<int>{Qt::Key_End}
+                                          << QStringLiteral("5 / 5");
+    QTest::newRow("typed page, then Home") << none << QStringLiteral("4") << QList<int>{Qt::Key_Home}
+                                           << QStringLiteral("1 / 5");
+    QTest::newRow("typed page, then PgDn and PgUp twice")
+        << none << QStringLiteral("3") << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp}
+        << QStringLiteral("2 / 5");
 }
 
 void TestReportPreview::navigator()
 {
     QFETCH(QList<int>, keys);
     QFETCH(QString, typed);
+    QFETCH(QList<int>, keysAfter);
     QFETCH(QString, shown);
     CountingPages pages(5);
     ReportPreviewWindow window(QStringLiteral("t"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
@@ -267,6 +312,8 @@ void TestReportPreview::navigator()
         QTest::keyClicks(window.pageBox(), typed);
         QTest::keyClick(window.pageBox(), Qt::Key_Return);
     }
+    for (int key : keysAfter)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(window.pageBox()->text(), shown);
     QCOMPARE(window.pageView()->currentPage() + 1, shown.section(QLatin1Char(' '), 0, 0).toInt());
 }
@@ -382,6 +429,85 @@ void TestReportPreview::find()
     QCOMPARE(f.prompts.messages().size(), 1);
 }
 
+void TestReportPreview::findOverCells_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("loaded");
+    for (const bool loaded : {false, true}) {
+        const char *where = loaded ? ", in the report saved and loaded again" : "";
+        QTest::addRow("the last slip number, on the last page%s", where) << QStringLiteral("slip") << loaded;
+        QTest::addRow("a goods name across its line end%s", where) << QStringLiteral("name") << loaded;
+        QTest::addRow("a remark across its line end%s", where) << QStringLiteral("remark") << loaded;
+    }
+}
+
+void TestReportPreview::findOverCells()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, loaded);
+    StatementFixture f(shopStatementData(shopSlipNumbers()));
+    if (loaded) {
+        const QString file = f.folder.file(QStringLiteral("对账单.pdf"));
+        f.triggerWithFile("actSave", file);
+        f.triggerWithFile("actLoad", file);
+        QVERIFY(f.window->showsLoadedFile());
+    }
+    const ReportPages &pages = f.window->pages();
+    QVERIFY(pages.pageCount() >= 3);
+    // The boxes the hit prints in, and where the first search from page 1 finds it.
+    QString wanted;
+    QList<ReportTextBox> pieces;
+    int page = 0;
+    if (kind == QStringLiteral("slip")) {
+        wanted = shopSlipNumbers().last();
+        page = pages.pageCount() - 1;
+        QMap<int, QList<ReportTextBox>> cells;
+        for (const ReportTextBox &box : pages.pageText(page))
+            cells[box.cell] << box;
+        for (const QList<ReportTextBox> &lines : std::as_const(cells)) {
+            QString text;
+            for (const ReportTextBox &line : lines)
+                text += line.text;
+            if (text == wanted)
+                pieces = lines;
+        }
+    } else {
+        const QString text = kind == QStringLiteral("name") ? shopGoodsName(1) : shopRemark(1);
+        pieces = wrappedStart(pages, 0, text);
+        QCOMPARE(pieces.size(), 2);
+        // The end of the first line and the start of the second.
+        wanted = pieces.at(0).text.right(2) + pieces.at(1).text.left(2);
+    }
+    QVERIFY(!pieces.isEmpty());
+
+    f.action("actFind")->trigger();
+    f.window->findText()->setText(wanted);
+    QTest::keyClick(f.window->findText(), Qt::Key_Return);
+    QVERIFY2(f.prompts.messages().isEmpty(), qPrintable(f.prompts.messages().join('\n')));
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("%1 / %2").arg(page + 1).arg(pages.pageCount()));
+    QCOMPARE(f.window->pageView()->markedPage(), page);
+    // Every piece of the hit is marked, each on its own line.
+    const QList<QRectF> marks = f.window->pageView()->markedPlaces();
+    QCOMPARE(marks.size(), pieces.size());
+    for (int i = 0; i < marks.size(); ++i)
+        QVERIFY(marks.at(i).intersects(pieces.at(i).rect));
+}
+
+void TestReportPreview::escapeLeavesTheFindBar()
+{
+    StatementFixture f(10);
+    showActive(*f.window);
+    f.action("actFind")->trigger();
+    QTest::keyClicks(f.window->findText(), QStringLiteral("DJ"));
+    QTest::keyClick(f.window->findText(), Qt::Key_Escape);
+    QVERIFY(f.window->findBar()->isHidden());
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.window->result(), 0);
+    // Esc once more, outside the find bar, closes the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!f.window->isVisible());
+}
+
 void TestReportPreview::printAndPageSetup()
 {
     StatementFixture f(10);
@@ -442,15 +568,35 @@ void TestReportPreview::sheetCells_data()
         << (titles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 102, 30, "甲"), box(1, 270, 28, "12.50"),
                                           box(2, 2, 30, "A02"), box(2, 270, 28, "3")})
         << QList<Row>{{"单号", "名称", "金额"}, {"A01", "甲", 12.5}, {"A02", QVariant(), 3.0}};
-    QTest::newRow("codes stay text, amounts become numbers")
-        << (titles + QList<ReportTextBox>{box(1, 2, 30, "001"), box(1, 102, 30, "20261213001"),
-                                          box(1, 270, 28, "-3.5"), box(2, 2, 30, "2026-01-15"),
-                                          box(2, 102, 30, "0.5"), box(2, 270, 28, "1,200")})
-        << QList<Row>{{"单号", "名称", "金额"}, {"001", "20261213001", -3.5}, {"2026-01-15", 0.5, "1,200"}};
+    QTest::newRow("a column is numbers only when all of it is")
+        << (titles + QList<ReportTextBox>{box(1, 2, 30, "12345"), box(1, 102, 30, "0.5"), box(1, 270, 28, "-3.5"),
+                                          box(2, 2, 30, "00123"), box(2, 102, 30, "2"), box(2, 270, 28, "1,200")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"12345", 0.5, "-3.5"}, {"00123", 2.0, "1,200"}};
+    QTest::newRow("barcodes, slip numbers and dates stay text")
+        << (titles + QList<ReportTextBox>{box(1, 2, 30, "6910000000003"), box(1, 102, 30, "20261214000001"),
+                                          box(1, 270, 28, "2026-01-15")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"6910000000003", "20261214000001", "2026-01-15"}};
     QTest::newRow("lines outside the table fill cells from the left")
         << (QList<ReportTextBox>{box(-2, 120, 60, "客户对账单")} + titles +
-            QList<ReportTextBox>{box(4, 2, 60, "合计"), box(4, 270, 28, "99")})
-        << QList<Row>{{"客户对账单"}, {"单号", "名称", "金额"}, {"合计", QVariant(), 99.0}};
+            QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 102, 30, "甲"), box(1, 270, 28, "5"),
+                                 box(4, 2, 60, "合计"), box(4, 270, 28, "99")})
+        << QList<Row>{{"客户对账单"}, {"单号", "名称", "金额"}, {"A01", "甲", 5.0}, {"合计", QVariant(), 99.0}};
+    // Lines of one cell: a slip number and a name broken over two lines.
+    ReportTextBox number1 = box(1, 2, 60, "20261214000");
+    ReportTextBox number2 = box(2, 2, 18, "001");
+    ReportTextBox name1 = box(1, 102, 60, "复方氨酚烷");
+    ReportTextBox name2 = box(2, 102, 36, "胺片");
+    number1.cell = number2.cell = 7;
+    name1.cell = name2.cell = 8;
+    QTest::newRow("a wrapped cell is one cell of one row")
+        << (titles + QList<ReportTextBox>{number1, name1, box(1, 270, 28, "12.50"), number2, name2,
+                                          box(3, 2, 60, "20261214000002"), box(3, 270, 28, "1")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"20261214000001", "复方氨酚烷胺片", 12.5}, {"20261214000002", QVariant(), 1.0}};
+    ReportTextBox pageNumber = box(6, 120, 60, "第 1 页 共 1 页");
+    pageNumber.band = ReportTextBox::Band::PageFooter;
+    QTest::newRow("page numbers are left out")
+        << (titles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 270, 28, "3"), pageNumber})
+        << QList<Row>{{"单号", "名称", "金额"}, {"A01", QVariant(), 3.0}};
 }
 
 void TestReportPreview::sheetCells()
@@ -473,7 +619,9 @@ void TestReportPreview::sheetCells()
 
 void TestReportPreview::exportExcel()
 {
-    StatementFixture f(120);
+    const QStringList numbers = shopSlipNumbers();
+    StatementFixture f(shopStatementData(numbers));
+    QVERIFY(f.window->pages().pageCount() >= 3);
     QStringList opened;
     setFileOpener([&opened](const QString &path) {
         opened << path;
@@ -486,38 +634,47 @@ void TestReportPreview::exportExcel()
     QVERIFY(f.prompts.messages().isEmpty());
     QCOMPARE(opened, QStringList{path});
 
+    // The sheet by the report's bands: its head once (the titles on one
+    // row), one row per statement line right under them, the closing lines,
+    // and no page numbers.
     const QJsonObject sheet = readXlsBack(path);
     const int rows = sheet.value(QStringLiteral("nrows")).toInt();
     const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
                                 "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
-    int titleRows = 0;
-    QList<int> linesFound;
+    int titleRow = -1;
     for (int row = 0; row < rows; ++row) {
-        if (xlsCell(sheet, row, 0).at(1).toString() == titles.first()) {
-            for (int column = 0; column < titles.size(); ++column)
-                QCOMPARE(xlsCell(sheet, row, column).at(1).toString(), titles.at(column));
-            ++titleRows;
+        const QString first = xlsCell(sheet, row, 0).at(1).toString();
+        QVERIFY2(!first.startsWith(QStringLiteral("第 ")), qPrintable(first));
+        if (first == titles.first()) {
+            QCOMPARE(titleRow, -1);
+            titleRow = row;
         }
-        const QString number = xlsCell(sheet, row, 1).at(1).toString();
-        if (!number.startsWith(QStringLiteral("20260115")))
-            continue;
-        const int line = number.mid(8).toInt();
-        linesFound << line;
-        QCOMPARE(xlsCell(sheet, row, 0).at(1).toString(), QStringLiteral("2026-01-15"));
-        QCOMPARE(xlsCell(sheet, row, 2).at(1).toString(), QStringLiteral("维生素C片"));
-        QCOMPARE(xlsCell(sheet, row, 4).at(1).toString(), QStringLiteral("盒"));
-        QCOMPARE(xlsCell(sheet, row, 5), QJsonArray({QStringLiteral("number"), 2}));
-        QCOMPARE(xlsCell(sheet, row, 6), QJsonArray({QStringLiteral("number"), 12.5}));
-        QCOMPARE(xlsCell(sheet, row, 7), QJsonArray({QStringLiteral("number"), 25}));
-        QCOMPARE(xlsCell(sheet, row, 8), QJsonArray({QStringLiteral("number"), 10.5}));
-        QCOMPARE(xlsCell(sheet, row, 9), QJsonArray({QStringLiteral("number"), 14.5 + line}));
-        QCOMPARE(xlsCell(sheet, row, 10).at(1).toString(), QStringLiteral("备注"));
     }
-    QVERIFY(titleRows >= 1);
-    QList<int> expected;
-    for (int line = 1; line <= 120; ++line)
-        expected << line;
-    QCOMPARE(linesFound, expected);
+    QVERIFY(titleRow >= 0);
+    for (int column = 0; column < titles.size(); ++column)
+        QCOMPARE(xlsCell(sheet, titleRow, column), QJsonArray({QStringLiteral("text"), titles.at(column)}));
+    const auto text = [](const QString &value) { return QJsonArray({QStringLiteral("text"), value}); };
+    const auto number = [](double value) { return QJsonArray({QStringLiteral("number"), value}); };
+    for (int line = 1; line <= numbers.size(); ++line) {
+        const int row = titleRow + line;
+        QCOMPARE(xlsCell(sheet, row, 0), text(QStringLiteral("2026-11-15")));
+        QCOMPARE(xlsCell(sheet, row, 1), text(numbers.at(line - 1)));
+        QCOMPARE(xlsCell(sheet, row, 2), text(shopGoodsName(line)));
+        QCOMPARE(xlsCell(sheet, row, 3), text(shopGoodsCode(line)));
+        QCOMPARE(xlsCell(sheet, row, 4), text(QStringLiteral("盒")));
+        QCOMPARE(xlsCell(sheet, row, 5), number(line));
+        QCOMPARE(xlsCell(sheet, row, 6), number(12.5));
+        QCOMPARE(xlsCell(sheet, row, 7), number(12.5 * line));
+        QCOMPARE(xlsCell(sheet, row, 8), number(10));
+        QCOMPARE(xlsCell(sheet, row, 9), number(2.5 * line));
+        if (shopRemark(line).isEmpty())
+            QCOMPARE(xlsCell(sheet, row, 10).at(0).toString(), QStringLiteral("empty"));
+        else
+            QCOMPARE(xlsCell(sheet, row, 10), text(shopRemark(line)));
+    }
+    // The closing band last, where it prints.
+    QCOMPARE(rows, titleRow + numbers.size() + 2);
+    QCOMPARE(xlsCell(sheet, rows - 1, 0), text(QStringLiteral("电话：0571-88886666")));
 
     // No program for the file: the window says where it is.
     setFileOpener([](const QString &) { return false; });

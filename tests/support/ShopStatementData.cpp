@@ -1,0 +1,68 @@
+#include "support/ShopStatementData.h"
+
+#include "core/temp.h"
+#include "platform/Clock.h"
+#include "support/TestDatabase.h"
+
+QStringList systemSlipNumbers(int count, int perDay)
+{
+    TestDataModule data;
+    QStringList numbers;
+    const QDateTime start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (perDay > 0)
+            Clock::setNow(start.addDays(i / perDay));
+        numbers << NextDatedNumber();
+        data.exec(QStringLiteral("insert into x_djmxb(djh) values(:djh)"), {{QStringLiteral("djh"), numbers.last()}});
+    }
+    if (perDay > 0)
+        Clock::setNow(QDateTime());
+    return numbers;
+}
+
+QString shopGoodsCode(int line)
+{
+    switch (line % 5) {
+    case 1:
+        return QStringLiteral("12345");
+    case 2:
+        return QStringLiteral("00123");
+    default:
+        return QStringLiteral("69%1").arg(10000000000LL + line, 11, 10, QLatin1Char('0'));
+    }
+}
+
+QString shopGoodsName(int line)
+{
+    return line % 2 ? QStringLiteral("复方氨酚烷胺片（感冒灵颗粒加强型）") : QStringLiteral("阿莫西林胶囊");
+}
+
+QString shopRemark(int line)
+{
+    return line % 3 ? QStringLiteral("货已送到药房二楼仓库，请于月底前付清余款") : QString();
+}
+
+ReportData shopStatementData(const QStringList &slipNumbers)
+{
+    ReportData data{QStringLiteral("qkhdzdb_s"), QStringLiteral("qdddzdb_s"), {}};
+    ReportMasterRow header;
+    header.fields = {{QStringLiteral("gsmc"), QStringLiteral("康宁大药房")},
+                     {QStringLiteral("khmc"), QStringLiteral("杭州市西湖区仁和社区卫生服务站")},
+                     {QStringLiteral("bzsm"), QStringLiteral("账期：2026-11-01 到 2026-11-30")},
+                     {QStringLiteral("drq"), QStringLiteral("2026-12-01")},
+                     {QStringLiteral("gsdh"), QStringLiteral("0571-88886666")}};
+    for (int line = 1; line <= slipNumbers.size(); ++line)
+        header.details << QVariantMap{{QStringLiteral("strdrq"), QStringLiteral("2026-11-15")},
+                                      {QStringLiteral("ddbh"), slipNumbers.at(line - 1)},
+                                      {QStringLiteral("spmc"), shopGoodsName(line)},
+                                      {QStringLiteral("xhgg"), shopGoodsCode(line)},
+                                      {QStringLiteral("dw"), QStringLiteral("盒")},
+                                      {QStringLiteral("ddsl"), line},
+                                      {QStringLiteral("dj"), QStringLiteral("12.50")},
+                                      {QStringLiteral("ddje"), 12.5 * line},
+                                      {QStringLiteral("yfkje"), 10},
+                                      {QStringLiteral("qkje"), 2.5 * line},
+                                      {QStringLiteral("bzsm"), shopRemark(line)}};
+    data.rows << header;
+    return data;
+}
