@@ -32,6 +32,8 @@ public:
 
     // Marks a place on a page, in points from its corner; an empty rect clears it.
     void setMark(int page, const QRectF &place);
+    // A page's paper as shown, in points.
+    QSizeF pagePoints(int index) const;
     int markedPage() const { return m_markPage; }
     QRectF markedPlace() const { return m_mark; }
 
@@ -52,12 +54,15 @@ private:
     enum class Fit { None, PageWidth, WholePage };
 
     double pixelsPerPoint() const;
-    QSizeF pagePoints(int index) const;
     // The page's place in the whole column of pages, in pixels.
     QRect pageRect(int index) const;
     void relayout();
     void applyZoom(double zoom, Fit fit);
     const QPixmap &pagePicture(int index);
+    // A page too big to keep as one picture (a poster) is painted straight
+    // into the view, only the part in sight.
+    static bool keepsPicture(const QRect &rect);
+    void paintInPlace(QPainter &painter, int index, const QRect &rect, const QRect &shown);
     void setCurrent(int index);
     int pageAtViewTop() const;
 
