@@ -28,6 +28,9 @@ constexpr double CellGapShare = 0.8;
 // Pictures of a page: sharp enough for a printer, small enough to hold.
 constexpr double MinDpi = 36.0;
 constexpr double MaxDpi = 300.0;
+// Small pictures are drawn finer than shown, but a poster's thumbnail not at
+// the page's full minimum resolution.
+constexpr double MaxOversampling = 4.0;
 // A big picture is rendered in strips of at most this many pixels, so
 // printing a poster never holds its whole picture twice.
 constexpr qint64 StripPixels = 16 * 1024 * 1024;
@@ -138,7 +141,8 @@ void PdfReport::paintPage(QPainter &painter, int index) const
     // only the part in sight, and never bigger than the bound.
     const QRectF part = visiblePart(painter, size);
     const QTransform toDevice = painter.deviceTransform();
-    double dpi = std::clamp(72.0 * std::hypot(toDevice.m11(), toDevice.m12()), MinDpi, MaxDpi);
+    const double deviceDpi = 72.0 * std::hypot(toDevice.m11(), toDevice.m12());
+    double dpi = std::clamp(deviceDpi, std::min(MinDpi, MaxOversampling * deviceDpi), MaxDpi);
     const double longestSide = std::max(part.width(), part.height());
     if (longestSide > 0)
         dpi = std::min(dpi, (MaxPicturePixels - 2) * 72.0 / longestSide);

@@ -6,6 +6,7 @@
 #include "platform/Report.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
+#include "platform/ReportOutput.h"
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
 #include "support/PdfReadBack.h"
@@ -335,6 +336,7 @@ private slots:
     void loadedPdfFitsPageSetup_data();
     void loadedPdfFitsPageSetup();
     void posterPageStaysWithinPictureBound();
+    void landscapePageTakesListedPaperTurned();
 };
 
 void TestReportPreview::initTestCase() { installReportSheetWriter(); }
@@ -860,6 +862,18 @@ void TestReportPreview::posterPageStaysWithinPictureBound()
     }
     QVERIFY(pixels <= qint64(PdfReport::MaxPicturePixels) * PdfReport::MaxPicturePixels);
     QVERIFY(printer.covered.adjusted(-10, -10, 10, 10).contains(QRectF(0, 0, 60000, 60000)));
+}
+
+void TestReportPreview::landscapePageTakesListedPaperTurned()
+{
+    // A driver that lists its sheets upright, as they all do.
+    const PrinterPapers office{QStringLiteral("办公室"), false, {QPageSize(QPageSize::A5), QPageSize(QPageSize::A4)}};
+    TempProgramFolder folder;
+    const QString file = folder.file(QStringLiteral("横向.pdf"));
+    writeFile(file, writtenPdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()), "横向"));
+    const QPageLayout chosen = paperForPrinter(PdfReport::load(file)->pageLayout(0), office);
+    QCOMPARE(chosen.pageSize().id(), QPageSize::A4);
+    QCOMPARE(chosen.orientation(), QPageLayout::Landscape);
 }
 
 QTEST_MAIN(TestReportPreview)
