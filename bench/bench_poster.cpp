@@ -1,5 +1,5 @@
 // A loaded one-page PDF of a 200-inch poster: shown in the preview window at
-// 100 %, whole page and page width, then printed. Prints the peak memory
+// 100 %, whole page and page width, then printed and exported to JPEG. Prints the peak memory
 // after each step; run it under /usr/bin/time -v for the whole run's. With a
 // file name as argument it saves a picture of the window on the whole page.
 #include "platform/ReportPageView.h"
@@ -91,6 +91,9 @@ int main(int argc, char **argv)
     step("actZoom100", "100 % again");
     output.answerPrintDialog();
     step("actPrint", "printed");
+    prompts.answerText(folder.file(QStringLiteral("poster.jpg")));
+    prompts.answerText(QStringLiteral("150"));
+    step("actExportJpeg", "exported to JPEG at 150 dpi");
     out << "messages: " << prompts.messages().join(QStringLiteral("; ")) << "\n";
     return 0;
 }

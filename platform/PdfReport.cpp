@@ -84,11 +84,7 @@ PdfReport::PdfReport(const QString &path, std::unique_ptr<QFile> file, std::uniq
 {
 }
 
-PdfReport::~PdfReport()
-{
-    // The document reads from the file until it is gone.
-    m_document.reset();
-}
+PdfReport::~PdfReport() = default;
 
 std::unique_ptr<PdfReport> PdfReport::load(const QString &path)
 {

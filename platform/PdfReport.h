@@ -41,7 +41,7 @@ private:
     QRectF placeOnPaper(const QSizeF &pageSize) const;
 
     QString m_path;
-    // Open for as long as the document reads from it.
+    // Declared before the document, which reads from it until it is gone.
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<Poppler::Document> m_document;
     std::optional<QPageLayout> m_paper;

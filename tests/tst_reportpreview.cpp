@@ -6,6 +6,7 @@
 #include "platform/Report.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
+#include "platform/ReportFiles.h"
 #include "platform/ReportOutput.h"
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
@@ -862,6 +863,14 @@ void TestReportPreview::posterPageStaysWithinPictureBound()
     }
     QVERIFY(pixels <= qint64(PdfReport::MaxPicturePixels) * PdfReport::MaxPicturePixels);
     QVERIFY(printer.covered.adjusted(-10, -10, 10, 10).contains(QRectF(0, 0, 60000, 60000)));
+
+    // Exported at 150 dpi it would be 30,000 pixels each way.
+    const QString jpeg = folder.file(QStringLiteral("海报.jpg"));
+    QCOMPARE(exportReportJpeg(*poster, jpeg, 150), QStringList{jpeg});
+    const QSize exported = QImageReader(jpeg).size();
+    QVERIFY2(exported.width() <= PdfReport::MaxPicturePixels && exported.width() > PdfReport::MaxPicturePixels - 10,
+             qPrintable(QStringLiteral("%1 x %2").arg(exported.width()).arg(exported.height())));
+    QCOMPARE(exported.height(), exported.width());
 }
 
 void TestReportPreview::landscapePageTakesListedPaperTurned()
