@@ -2,12 +2,17 @@
 
 #include "platform/Errors.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <poppler-qt6.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,11 +72,59 @@ void joinCellLines(QList<ReportTextBox> &runs)
 // Pictures of a page: sharp enough for a printer, small enough to hold.
 constexpr double MinDpi = 36.0;
 constexpr double MaxDpi = 300.0;
+// Small pictures are drawn finer than shown, but a poster's thumbnail not at
+// the page's full minimum resolution.
+constexpr double MaxOversampling = 4.0;
+// A big picture is rendered in strips of at most this many pixels, so
+// printing a poster never holds its whole picture twice.
+constexpr qint64 StripPixels = 16 * 1024 * 1024;
+
+// Opened without waiting, so a named pipe cannot hold the window; only a
+// regular file is taken.
+std::unique_ptr<QFile> openRegularFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// The page's paper as it shows: its page box turned by its rotation.
+QPageLayout paperOf(const QSizeF &points)
+{
+    const bool landscape = points.width() > points.height();
+    const QPageSize size(landscape ? points.transposed() : points, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The part of a page (in its points) that lands on the painter's device and
+// inside its clip.
+QRectF visiblePart(const QPainter &painter, const QSizeF &pageSize)
+{
+    QRectF part(QPointF(0, 0), pageSize);
+    bool invertible = false;
+    const QTransform fromDevice = painter.deviceTransform().inverted(&invertible);
+    if (const QPaintDevice *device = painter.device(); device && invertible)
+        part &= fromDevice.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter.hasClipping())
+        part &= painter.clipBoundingRect();
+    return part;
+}
 
 } // namespace
 
-PdfReport::PdfReport(const QString &path, std::unique_ptr<Poppler::Document> document)
-    : m_path(path), m_document(std::move(document))
+PdfReport::PdfReport(const QString &path, std::unique_ptr<QFile> file, std::unique_ptr<Poppler::Document> document)
+    : m_path(path), m_file(std::move(file)), m_document(std::move(document))
 {
 }
 
@@ -79,7 +132,10 @@ PdfReport::~PdfReport() = default;
 
 std::unique_ptr<PdfReport> PdfReport::load(const QString &path)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    std::unique_ptr<QFile> file = openRegularFile(path);
+    if (!file)
+        throw AppError(unreadableText(path));
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
     if (!document || document->isLocked() || document->numPages() < 1)
         throw AppError(unreadableText(path));
     for (int i = 0; i < document->numPages(); ++i)
@@ -87,17 +143,25 @@ std::unique_ptr<PdfReport> PdfReport::load(const QString &path)
             throw AppError(unreadableText(path));
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return std::unique_ptr<PdfReport>(new PdfReport(path, std::move(document)));
+    return std::unique_ptr<PdfReport>(new PdfReport(path, std::move(file), std::move(document)));
 }
 
 int PdfReport::pageCount() const { return m_document->numPages(); }
 
 QPageLayout PdfReport::pageLayout(int index) const
 {
-    const QSizeF size = m_document->page(index)->pageSizeF();
-    const QPageSize pageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
-    return QPageLayout(pageSize, size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+    if (m_paper)
+        return *m_paper;
+    return paperOf(m_document->page(index)->pageSizeF());
+}
+
+QRectF PdfReport::placeOnPaper(const QSizeF &pageSize) const
+{
+    if (!m_paper)
+        return QRectF(QPointF(0, 0), pageSize);
+    const QRectF room = m_paper->paintRect(QPageLayout::Point);
+    const QSizeF fitted = pageSize.scaled(room.size(), Qt::KeepAspectRatio);
+    return QRectF(room.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted);
 }
 
 void PdfReport::paintPage(QPainter &painter, int index) const
@@ -105,15 +169,37 @@ void PdfReport::paintPage(QPainter &painter, int index) const
     const std::unique_ptr<Poppler::Page> page = m_document->page(index);
     if (!page)
         return;
-    // Drawn as a picture at the resolution the painter's device shows it in,
-    // since the library's own painting does not follow every device's scale.
-    const QTransform toDevice = painter.deviceTransform();
-    const double scale = std::hypot(toDevice.m11(), toDevice.m12());
-    const double dpi = std::clamp(72.0 * scale, MinDpi, MaxDpi);
-    const QImage picture = page->renderToImage(dpi, dpi);
+    const QSizeF size = page->pageSizeF();
+    const QRectF place = placeOnPaper(size);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), page->pageSizeF()), picture);
+    painter.translate(place.topLeft());
+    painter.scale(place.width() / size.width(), place.height() / size.height());
+    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+
+    // Drawn as a picture at the resolution the painter's device shows it in,
+    // since the library's own painting does not follow every device's scale;
+    // only the part in sight, and never bigger than the bound.
+    const QRectF part = visiblePart(painter, size);
+    const QTransform toDevice = painter.deviceTransform();
+    const double deviceDpi = 72.0 * std::hypot(toDevice.m11(), toDevice.m12());
+    double dpi = std::clamp(deviceDpi, std::min(MinDpi, MaxOversampling * deviceDpi), MaxDpi);
+    const double longestSide = std::max(part.width(), part.height());
+    if (longestSide > 0)
+        dpi = std::min(dpi, (MaxPicturePixels - 2) * 72.0 / longestSide);
+    const double pixelsPerPoint = dpi / 72.0;
+    const QRect pixels = QRectF(part.topLeft() * pixelsPerPoint, part.size() * pixelsPerPoint).toAlignedRect();
+    if (!pixels.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const int stripRows = int(std::max<qint64>(1, StripPixels / pixels.width()));
+        for (int top = pixels.top(); top <= pixels.bottom(); top += stripRows) {
+            const int rows = std::min(stripRows, pixels.bottom() + 1 - top);
+            const QImage strip = page->renderToImage(dpi, dpi, pixels.left(), top, pixels.width(), rows);
+            painter.drawImage(QRectF(pixels.left() / pixelsPerPoint, top / pixelsPerPoint,
+                                     pixels.width() / pixelsPerPoint, rows / pixelsPerPoint),
+                              strip);
+        }
+    }
     painter.restore();
 }
 
@@ -144,5 +230,9 @@ QList<ReportTextBox> PdfReport::pageText(int index) const
         runs << run;
     }
     joinCellLines(runs);
+    const QRectF place = placeOnPaper(page->pageSizeF());
+    const double scale = place.width() / page->pageSizeF().width();
+    for (ReportTextBox &run : runs)
+        run.rect = QRectF(place.topLeft() + run.rect.topLeft() * scale, run.rect.size() * scale);
     return runs;
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,16 @@ bool paintPages(const ReportPages &pages, Device &device, const QList<int> &orde
     return painter.end();
 }
 
+// A page's picture holds at most as many pixels as 8000 x 8000: a poster
+// goes out at the finest resolution that keeps within that.
+constexpr double MaxJpegPixels = 8000.0 * 8000.0;
+
+double jpegDpi(const QSizeF &paper, int dpi)
+{
+    const double squareInches = paper.width() * paper.height() / (PointsPerInch * PointsPerInch);
+    return squareInches > 0 ? std::min<double>(dpi, std::sqrt(MaxJpegPixels / squareInches)) : dpi;
+}
+
 QString unwritableText(const QString &path) { return QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(path)); }
 
 } // namespace
@@ -87,10 +98,11 @@ QString jpegPageFile(const QString &path, int page, int pageCount)
 QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi)
 {
     QStringList files;
-    const double scale = dpi / PointsPerInch;
-    const int dotsPerMeter = qRound(dpi / 0.0254);
     for (int i = 0; i < pages.pageCount(); ++i) {
         const QSizeF paper = pages.pageLayout(i).fullRectPoints().size();
+        const double pageDpi = jpegDpi(paper, dpi);
+        const double scale = pageDpi / PointsPerInch;
+        const int dotsPerMeter = qRound(pageDpi / 0.0254);
         QImage image(QSize(int(std::lround(paper.width() * scale)), int(std::lround(paper.height() * scale))),
                      QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -13,8 +13,9 @@ void saveReportPdf(const ReportPages &pages, const QString &path);
 // The picture file of one page (from 0): path itself for a one-page report,
 // else "<name>_1.jpg", "<name>_2.jpg", … beside it.
 QString jpegPageFile(const QString &path, int page, int pageCount);
-// One JPEG picture per page at dpi dots per inch on white; the files
-// written. Throws AppError when one cannot be written.
+// One JPEG picture per page at dpi dots per inch on white (a page too big
+// for 8000 x 8000 pixels at that resolution at the finest that fits); the
+// files written. Throws AppError when one cannot be written.
 QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi);
 
 // Page indexes (from 0) for a print on that printer: its page range, and its

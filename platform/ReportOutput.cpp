@@ -98,7 +98,8 @@ QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &prin
 {
     if (printer.takesAnySize)
         return wanted;
-    const QSizeF need = wanted.fullRect(QPageLayout::Millimeter).size();
+    // Paper is listed upright; a landscape page takes it turned.
+    const QSizeF need = wanted.pageSize().size(QPageSize::Millimeter);
     constexpr double Slack = 0.5;
     std::optional<QSizeF> chosen;
     std::optional<QPageSize> chosenSize;
@@ -133,7 +134,7 @@ QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &prin
         throw AppError(QStringLiteral("打印机“%1”不支持%2纸张，请换一台打印机，或在打印机设置里添加这种纸张。")
                            .arg(printer.printerName, paper));
     }
-    return QPageLayout(*chosenSize, QPageLayout::Portrait, wanted.margins(QPageLayout::Millimeter),
+    return QPageLayout(*chosenSize, wanted.orientation(), wanted.margins(QPageLayout::Millimeter),
                        QPageLayout::Millimeter);
 }
 

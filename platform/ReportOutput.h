@@ -45,7 +45,8 @@ struct PrinterPapers {
 };
 
 // The page layout a run prints with on that printer: its own when the
-// printer takes it, else the listed size nearest in width among those at
+// printer takes it, else (listed sizes are upright; a landscape page takes
+// one turned) the listed size nearest in width among those at
 // least as wide, the shortest of them that holds the page (the longest when
 // none does: the page then goes over several sheets). Throws AppError naming
 // the printer and the paper when no listed size is wide enough.

@@ -17,6 +17,8 @@ constexpr double MinZoom = 0.1;
 constexpr double MaxZoom = 8.0;
 // Pictures of pages kept for scrolling back and forth.
 constexpr int KeptPictures = 12;
+// The largest page picture kept: an A4 page at 400 %.
+constexpr qint64 MaxKeptPixels = 4096 * 4096;
 
 } // namespace
 
@@ -173,6 +175,26 @@ const QPixmap &ReportPageView::pagePicture(int index)
     return *m_pictures.object(index);
 }
 
+bool ReportPageView::keepsPicture(const QRect &rect)
+{
+    return qint64(rect.width()) * rect.height() <= MaxKeptPixels;
+}
+
+void ReportPageView::paintInPlace(QPainter &painter, int index, const QRect &rect, const QRect &shown)
+{
+    painter.save();
+    painter.setClipRect(rect & shown);
+    painter.fillRect(rect, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(rect.topLeft());
+    painter.scale(pixelsPerPoint(), pixelsPerPoint());
+    m_pages->paintPage(painter, index);
+    painter.restore();
+    ++m_pagesPainted;
+}
+
 void ReportPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
@@ -186,7 +208,10 @@ void ReportPageView::paintEvent(QPaintEvent *event)
         if (!rect.intersects(shown))
             continue;
         painter.fillRect(rect.translated(3, 3), QColor(0, 0, 0, 80));
-        painter.drawPixmap(rect.topLeft(), pagePicture(i));
+        if (keepsPicture(rect))
+            painter.drawPixmap(rect.topLeft(), pagePicture(i));
+        else
+            paintInPlace(painter, i, rect, shown);
         if (i == m_markPage) {
             const double scale = pixelsPerPoint();
             painter.setPen(QPen(QColor(230, 120, 0), 2));

@@ -33,6 +33,8 @@ public:
     // Marks places on a page, in points from its corner: the pieces of one
     // text on the lines it takes. No place clears the mark.
     void setMarks(int page, const QList<QRectF> &places);
+    // A page's paper as shown, in points.
+    QSizeF pagePoints(int index) const;
     int markedPage() const { return m_markPage; }
     QList<QRectF> markedPlaces() const { return m_marks; }
     // The box round all marked places.
@@ -55,12 +57,15 @@ private:
     enum class Fit { None, PageWidth, WholePage };
 
     double pixelsPerPoint() const;
-    QSizeF pagePoints(int index) const;
     // The page's place in the whole column of pages, in pixels.
     QRect pageRect(int index) const;
     void relayout();
     void applyZoom(double zoom, Fit fit);
     const QPixmap &pagePicture(int index);
+    // A page too big to keep as one picture (a poster) is painted straight
+    // into the view, only the part in sight.
+    static bool keepsPicture(const QRect &rect);
+    void paintInPlace(QPainter &painter, int index, const QRect &rect, const QRect &shown);
     void setCurrent(int index);
     int pageAtViewTop() const;
 

@@ -322,8 +322,23 @@ void ReportPreviewWindow::findNext()
 
 void ReportPreviewWindow::pageSetup()
 {
+    if (m_loaded) {
+        fitLoadedFile();
+        return;
+    }
     if (const std::optional<QPageLayout> chosen = reportOutput().pageSetup(m_layout))
         m_layout = *chosen;
+}
+
+void ReportPreviewWindow::fitLoadedFile()
+{
+    const int page = m_view->currentPage();
+    const std::optional<QPageLayout> chosen = reportOutput().pageSetup(m_loaded->pageLayout(page));
+    if (!chosen)
+        return;
+    m_loaded->setPaper(*chosen);
+    showPages(*m_loaded);
+    m_view->goToPage(page);
 }
 
 void ReportPreviewWindow::exportExcel()

@@ -52,6 +52,9 @@ private:
     void buildFindBar();
     void showPages(const ReportPages &pages);
     void copyLoadedFile(const QString &path) const;
+    // Page setup of a loaded file, which cannot be laid out again: its pages
+    // are scaled onto the paper chosen.
+    void fitLoadedFile();
     void showPageNumber();
     void takePageNumber();
     // Where file dialogs start, with name as the suggested file.

@@ -6,6 +6,8 @@
 #include "platform/Report.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
+#include "platform/ReportFiles.h"
+#include "platform/ReportOutput.h"
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
 #include "platform/ReportTextCells.h"
@@ -18,15 +20,20 @@
 #include "support/XlsReadBack.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
+#include <numeric>
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +185,149 @@ QList<ReportTextBox> wrappedStart(const ReportPages &pages, int page, const QStr
     return {};
 }
 
+// A one-page PDF written by hand, as other programs write them: pageEntries
+// go into the page's dictionary, content is its drawing.
+QByteArray handMadePdf(const QByteArray &pageEntries, const QByteArray &content)
+{
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << >> " + pageEntries + " >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A PDF of one page of that paper written through Qt, in points, with a
+// black block in the top right-hand corner and text in the right third.
+QByteArray writtenPdf(const QPageLayout &paper, const QString &rightText)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(paper);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        const QRectF page = paper.fullRectPoints();
+        painter.fillRect(QRectF(page.right() - 100, 10, 80, 80), Qt::black);
+        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 14));
+        painter.drawText(QPointF(page.width() * 0.7, 150), rightText);
+    }
+    return buffer.data();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+bool darkAt(const QImage &image, const QPointF &share)
+{
+    return qGray(image.pixel(int(share.x() * image.width()), int(share.y() * image.height()))) < 128;
+}
+
+// A page at that many pixels across, in grey.
+QImage pictureOf(const ReportPages &pages, int page, const QRectF &part, int width)
+{
+    const double scale = width / part.width();
+    QImage image(QSize(width, qRound(part.height() * scale)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.translate(-part.topLeft());
+        pages.paintPage(painter, page);
+    }
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// A device as big as a poster at printer resolution that only notes the
+// pictures drawn on it, so nothing that large is ever allocated.
+class PictureSizes final : public QPaintDevice {
+public:
+    PictureSizes(QSize size, int dpi) : m_size(size), m_dpi(dpi), m_engine(this) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QList<QSize> pictures;
+    QRectF covered;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return qRound(m_size.width() * 25.4 / m_dpi);
+        case PdmHeightMM: return qRound(m_size.height() * 25.4 / m_dpi);
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return m_dpi;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(PictureSizes *device) : QPaintEngine(AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &rect, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+        {
+            m_device->pictures << image.size();
+            m_device->covered |= painter()->deviceTransform().mapRect(rect);
+        }
+        Type type() const override { return User; }
+
+    private:
+        PictureSizes *m_device;
+    };
+    QSize m_size;
+    int m_dpi;
+    mutable Engine m_engine;
+};
+
+// How far two pictures of a page differ in where their ink lies across the
+// page, from 0 to 2: ink summed in upright strips, in shares of the whole,
+// so neither the way text was drawn nor how bold it came out counts.
+double inkDifference(const QImage &a, const QImage &b)
+{
+    constexpr int Strips = 20;
+    const auto inkShares = [](const QImage &image) {
+        QList<double> ink(Strips, 0.0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink[x * Strips / image.width()] += std::max(0, 230 - qGray(image.pixel(x, y)));
+        const double total = std::max(1.0, std::accumulate(ink.cbegin(), ink.cend(), 0.0));
+        for (double &share : ink)
+            share /= total;
+        return ink;
+    };
+    const QList<double> x = inkShares(a);
+    const QList<double> y = inkShares(b);
+    double difference = 0;
+    for (int i = 0; i < Strips; ++i)
+        difference += std::abs(x.at(i) - y.at(i));
+    return difference;
+}
+
 void showActive(QWidget &window)
 {
     window.show();
@@ -209,6 +359,12 @@ private slots:
     void exportExcel();
     void exportJpeg_data();
     void exportJpeg();
+    void loadedPagesKeepTheirOrientation_data();
+    void loadedPagesKeepTheirOrientation();
+    void loadedPdfFitsPageSetup_data();
+    void loadedPdfFitsPageSetup();
+    void posterPageStaysWithinPictureBound();
+    void landscapePageTakesListedPaperTurned();
 };
 
 void TestReportPreview::initTestCase()
@@ -356,26 +512,39 @@ void TestReportPreview::saveAndLoadRoundTrip()
 
 void TestReportPreview::loadRefusesDamagedFiles_data()
 {
+    // A named pipe, a folder or a device under the name: refused at once,
+    // before anything waits on it.
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not a PDF") << QByteArray("这不是PDF文件");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("cut short") << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    QTest::newRow("not a PDF") << QStringLiteral("file") << QByteArray("这不是PDF文件");
+    QTest::newRow("empty") << QStringLiteral("file") << QByteArray();
+    QTest::newRow("cut short") << QStringLiteral("file")
+                               << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    QTest::newRow("named pipe") << QStringLiteral("pipe") << QByteArray();
+    QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
+    QTest::newRow("device") << QStringLiteral("device") << QByteArray();
 }
 
 void TestReportPreview::loadRefusesDamagedFiles()
 {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     StatementFixture f(10);
-    const QString path = f.folder.file(QStringLiteral("坏的.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    QString path = f.folder.file(QStringLiteral("坏的.pdf"));
+    if (kind == QLatin1String("file"))
+        writeFile(path, content);
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        path = QStringLiteral("/dev/null");
     const QString title = f.window->windowTitle();
     const ReportPages *before = &f.window->pages();
 
     f.triggerWithFile("actLoad", path);
-    QCOMPARE(f.prompts.messages(), QStringList{QStringLiteral("文件“坏的.pdf”不是可以打开的PDF报表，无法打开。")});
+    QCOMPARE(f.prompts.messages(),
+             QStringList{QStringLiteral("文件“%1”不是可以打开的PDF报表，无法打开。").arg(QFileInfo(path).fileName())});
     QVERIFY(!f.window->showsLoadedFile());
     QCOMPARE(&f.window->pages(), before);
     QCOMPARE(f.window->windowTitle(), title);
@@ -717,6 +886,166 @@ void TestReportPreview::exportJpeg()
         QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpi.toInt());
         QVERIFY(qGray(image.pixel(2, 2)) > 250);
     }
+}
+
+void TestReportPreview::loadedPagesKeepTheirOrientation_data()
+{
+    // Each page shows 842 x 595 points, with a black block in its top
+    // right-hand corner.
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("rightText");
+    const QString number = QStringLiteral("20261212000001");
+    QTest::newRow("landscape A4 written by another program")
+        << writtenPdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()), number) << number;
+    // An upright page turned a quarter clockwise: its top left-hand corner
+    // comes to the top right.
+    QTest::newRow("upright page with /Rotate 90")
+        << handMadePdf("/MediaBox [0 0 595 842] /Rotate 90", "0 0 0 rg 10 752 80 80 re f") << QString();
+    // Only the crop box shows; the block outside it does not.
+    QTest::newRow("crop box inside a larger media box")
+        << handMadePdf("/MediaBox [0 0 1000 1000] /CropBox [100 200 942 795]",
+                       "0 0 0 rg 842 695 80 80 re f 0 0 100 100 re f")
+        << QString();
+}
+
+void TestReportPreview::loadedPagesKeepTheirOrientation()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, rightText);
+    StatementFixture f(5);
+    const QString file = f.folder.file(QStringLiteral("横向.pdf"));
+    writeFile(file, pdf);
+    f.triggerWithFile("actLoad", file);
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(f.window->pageView()->pagePoints(0).toSize(), QSize(842, 595));
+    const QPointF block(0.94, 0.08);
+    const QPointF topLeft(0.06, 0.08);
+    const QPointF bottomLeft(0.06, 0.92);
+
+    if (!rightText.isEmpty()) {
+        const QList<ReportTextBox> boxes = f.window->pages().pageText(0);
+        const auto found = std::find_if(boxes.cbegin(), boxes.cend(),
+                                        [&](const ReportTextBox &b) { return b.text.contains(rightText); });
+        QVERIFY(found != boxes.cend());
+        QVERIFY(found->rect.left() > 842 * 2 / 3.0 && found->rect.right() < 842);
+    }
+
+    f.prompts.answerText(f.folder.file(QStringLiteral("横向.jpg")));
+    f.prompts.answerText(QStringLiteral("72"));
+    f.action("actExportJpeg")->trigger();
+    QVERIFY(f.prompts.messages().isEmpty());
+    const QImage jpeg(f.folder.file(QStringLiteral("横向.jpg")));
+    QCOMPARE(jpeg.size(), QSize(842, 595));
+    QVERIFY(darkAt(jpeg, block));
+    QVERIFY(!darkAt(jpeg, topLeft));
+    QVERIFY(!darkAt(jpeg, bottomLeft));
+
+    f.output.answerPrintDialog();
+    f.action("actPrint")->trigger();
+    const QString printed = f.output.runs().last().pdf;
+    QCOMPARE(PdfReadBack::pageSizes(printed).value(0).toSize(), QSize(842, 595));
+    const std::unique_ptr<PdfReport> back = PdfReport::load(printed);
+    const QImage print = pictureOf(*back, 0, QRectF(0, 0, 842, 595), 421);
+    QVERIFY(darkAt(print, block));
+    QVERIFY(!darkAt(print, topLeft));
+    QVERIFY(!darkAt(print, bottomLeft));
+}
+
+void TestReportPreview::loadedPdfFitsPageSetup_data()
+{
+    QTest::addColumn<QPageLayout>("paper");
+    QTest::addColumn<QRectF>("content");
+    QTest::newRow("A4 on A5") << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF())
+                              << QRectF(0, 0, 420, 595);
+    // 10 mm margins leave 363 points of height; the upright page stands in
+    // the middle of the sheet.
+    QTest::newRow("A4 on A5 landscape with margins")
+        << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter)
+        << QRectF(169.2, 28.3, 256.8, 363.2);
+}
+
+void TestReportPreview::loadedPdfFitsPageSetup()
+{
+    QFETCH(QPageLayout, paper);
+    QFETCH(QRectF, content);
+    StatementFixture f(10);
+    const QString file = f.folder.file(QStringLiteral("对账单.pdf"));
+    f.triggerWithFile("actSave", file);
+    f.triggerWithFile("actLoad", file);
+    const std::unique_ptr<PdfReport> original = PdfReport::load(file);
+    QCOMPARE(original->pageLayout(0).fullRectPoints().size(), QSize(595, 842));
+
+    f.output.answerPageSetup(paper);
+    f.action("actPageSetup")->trigger();
+    const QSize sheet = paper.fullRectPoints().size();
+    QCOMPARE(f.window->pageView()->pagePoints(0).toSize(), sheet);
+    // Found text is marked where it now stands.
+    for (const ReportTextBox &box : f.window->pages().pageText(0))
+        QVERIFY2(content.adjusted(-1, -1, 1, 1).contains(box.rect), qPrintable(box.text));
+
+    f.output.answerPrintDialog();
+    f.action("actPrint")->trigger();
+    const QString printed = f.output.runs().last().pdf;
+    QCOMPARE(PdfReadBack::pageCount(printed), 1);
+    QCOMPARE(PdfReadBack::pageSizes(printed).value(0).toSize(), sheet);
+    // The whole page, every column of it, scaled into its place.
+    const std::unique_ptr<PdfReport> back = PdfReport::load(printed);
+    const QImage wanted = pictureOf(*original, 0, QRectF(0, 0, 595, 842), 400);
+    const QImage print = pictureOf(*back, 0, content, 400);
+    // A page whose right-hand columns were cut off, for scale.
+    QImage cut = wanted;
+    QPainter(&cut).fillRect(QRect(cut.width() * 2 / 3, 0, cut.width(), cut.height()), Qt::white);
+    const double difference = inkDifference(print, wanted);
+    QVERIFY2(difference < inkDifference(cut, wanted) / 4,
+             qPrintable(QStringLiteral("%1 against %2").arg(difference).arg(inkDifference(cut, wanted))));
+}
+
+void TestReportPreview::posterPageStaysWithinPictureBound()
+{
+    TempProgramFolder folder;
+    const QString file = folder.file(QStringLiteral("海报.pdf"));
+    writeFile(file, writtenPdf(QPageLayout(QPageSize(QSizeF(200, 200), QPageSize::Inch), QPageLayout::Portrait,
+                                           QMarginsF()),
+                               QStringLiteral("海报")));
+    const std::unique_ptr<PdfReport> poster = PdfReport::load(file);
+    QCOMPARE(poster->pageLayout(0).fullRectPoints().size(), QSize(14400, 14400));
+
+    // Printed at 300 dpi the page would be 60,000 pixels each way.
+    PictureSizes printer(QSize(60000, 60000), 300);
+    {
+        QPainter painter(&printer);
+        painter.scale(300 / 72.0, 300 / 72.0);
+        poster->paintPage(painter, 0);
+    }
+    QVERIFY(!printer.pictures.isEmpty());
+    qint64 pixels = 0;
+    for (const QSize &picture : printer.pictures) {
+        QVERIFY(picture.width() <= PdfReport::MaxPicturePixels && picture.height() <= PdfReport::MaxPicturePixels);
+        pixels += qint64(picture.width()) * picture.height();
+    }
+    QVERIFY(pixels <= qint64(PdfReport::MaxPicturePixels) * PdfReport::MaxPicturePixels);
+    QVERIFY(printer.covered.adjusted(-10, -10, 10, 10).contains(QRectF(0, 0, 60000, 60000)));
+
+    // Exported at 150 dpi it would be 30,000 pixels each way.
+    const QString jpeg = folder.file(QStringLiteral("海报.jpg"));
+    QCOMPARE(exportReportJpeg(*poster, jpeg, 150), QStringList{jpeg});
+    const QSize exported = QImageReader(jpeg).size();
+    QVERIFY2(exported.width() <= PdfReport::MaxPicturePixels && exported.width() > PdfReport::MaxPicturePixels - 10,
+             qPrintable(QStringLiteral("%1 x %2").arg(exported.width()).arg(exported.height())));
+    QCOMPARE(exported.height(), exported.width());
+}
+
+void TestReportPreview::landscapePageTakesListedPaperTurned()
+{
+    // A driver that lists its sheets upright, as they all do.
+    const PrinterPapers office{QStringLiteral("办公室"), false, {QPageSize(QPageSize::A5), QPageSize(QPageSize::A4)}};
+    TempProgramFolder folder;
+    const QString file = folder.file(QStringLiteral("横向.pdf"));
+    writeFile(file, writtenPdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()), "横向"));
+    const QPageLayout chosen = paperForPrinter(PdfReport::load(file)->pageLayout(0), office);
+    QCOMPARE(chosen.pageSize().id(), QPageSize::A4);
+    QCOMPARE(chosen.orientation(), QPageLayout::Landscape);
 }
 
 QTEST_MAIN(TestReportPreview)
