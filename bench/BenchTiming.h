@@ -1,6 +1,7 @@
 #pragma once
 // Timings shared by the benchmark programs.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -19,6 +20,26 @@ inline void preferOffscreen()
 }
 
 inline double secondsOf(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+// Starts the process's peak resident memory afresh from what it holds now.
+inline void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The process's peak resident memory since the start or the last reset, in MiB.
+inline double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
 
 // The measured durations of one step, in seconds unless the caller keeps
 // another unit (summary() says seconds).

@@ -11,7 +11,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,9 +28,11 @@ QPageLayout paperOnly(const QPageLayout &layout)
 }
 
 // Paints the pages on a paged device whose painter starts at the paper's
-// corner; setPaper switches the device to a page's paper before it begins.
-template <typename Device, typename SetPaper>
-bool paintPages(const ReportPages &pages, Device &device, const QList<int> &order, SetPaper setPaper)
+// corner; setPaper switches the device to a page's paper before it begins,
+// stop ends a run that step stopped before the painter ends.
+template <typename Device, typename SetPaper, typename Stop>
+ReportPrintResult paintPages(const ReportPages &pages, Device &device, const QList<int> &order, SetPaper setPaper,
+                             const ReportPageStep &step, Stop stop)
 {
     QList<int> shown;
     for (int index : order)
@@ -37,42 +43,56 @@ bool paintPages(const ReportPages &pages, Device &device, const QList<int> &orde
     setPaper(pages.pageLayout(shown.first()));
     QPainter painter;
     if (!painter.begin(&device))
-        return false;
+        return ReportPrintResult::NotStarted;
     const double scale = device.logicalDpiX() / PointsPerInch;
-    bool first = true;
-    for (int index : shown) {
-        if (!first) {
+    for (int done = 0; done < shown.size(); ++done) {
+        const int index = shown.at(done);
+        if (done > 0) {
             setPaper(pages.pageLayout(index));
             device.newPage();
         }
-        first = false;
         painter.save();
         painter.scale(scale, scale);
         pages.paintPage(painter, index);
         painter.restore();
+        if (step && !step(done + 1)) {
+            stop();
+            painter.end();
+            return ReportPrintResult::Cancelled;
+        }
     }
-    return painter.end();
+    return painter.end() ? ReportPrintResult::Printed : ReportPrintResult::NotStarted;
 }
 
 QString unwritableText(const QString &path) { return QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(path)); }
 
 } // namespace
 
-void saveReportPdf(const ReportPages &pages, const QString &path)
+bool saveReportPdf(const ReportPages &pages, const QString &path, const ReportPageStep &step)
 {
     QList<int> all;
     for (int i = 0; i < pages.pageCount(); ++i)
         all << i;
-    bool written = false;
+    // The file named is replaced only by a whole report.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(unwritableText(path));
+    ReportPrintResult result = ReportPrintResult::NotStarted;
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Quendel"));
         writer.setResolution(1200);
-        written = paintPages(pages, writer, all,
-                             [&writer](const QPageLayout &layout) { writer.setPageLayout(paperOnly(layout)); });
+        result = paintPages(
+            pages, writer, all, [&writer](const QPageLayout &layout) { writer.setPageLayout(paperOnly(layout)); },
+            step, [] {});
     }
-    if (!written || !QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+    if (result == ReportPrintResult::Cancelled) {
+        file.cancelWriting();
+        return false;
+    }
+    if (result != ReportPrintResult::Printed || file.size() == 0 || !file.commit())
         throw AppError(unwritableText(path));
+    return true;
 }
 
 QString jpegPageFile(const QString &path, int page, int pageCount)
@@ -84,11 +104,22 @@ QString jpegPageFile(const QString &path, int page, int pageCount)
     return info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(page + 1).arg(suffix));
 }
 
-QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi)
+QStringList jpegPageFiles(const QString &path, int pageCount)
 {
     QStringList files;
+    for (int i = 0; i < std::max(1, pageCount); ++i)
+        files << jpegPageFile(path, i, pageCount);
+    return files;
+}
+
+QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi, const ReportPageStep &step)
+{
     const double scale = dpi / PointsPerInch;
     const int dotsPerMeter = qRound(dpi / 0.0254);
+    const QStringList files = jpegPageFiles(path, pages.pageCount());
+    // Each picture goes to a file of its own beside its target first; they
+    // take the names only when all are made, and are removed otherwise.
+    std::vector<std::unique_ptr<QTemporaryFile>> made;
     for (int i = 0; i < pages.pageCount(); ++i) {
         const QSizeF paper = pages.pageLayout(i).fullRectPoints().size();
         QImage image(QSize(int(std::lround(paper.width() * scale)), int(std::lround(paper.height() * scale))),
@@ -103,12 +134,26 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
             painter.scale(scale, scale);
             pages.paintPage(painter, i);
         }
-        const QString file = jpegPageFile(path, i, pages.pageCount());
-        QImageWriter writer(file, "jpg");
+        const QFileInfo target(files.at(i));
+        auto file = std::make_unique<QTemporaryFile>(target.dir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+        QImageWriter writer(file.get(), "jpg");
         writer.setQuality(90);
-        if (!writer.write(image))
-            throw AppError(unwritableText(file));
-        files << file;
+        if (!file->open() || !writer.write(image) || !file->flush())
+            throw AppError(unwritableText(files.at(i)));
+        file->close();
+        made.push_back(std::move(file));
+        if (step && !step(i + 1))
+            return {};
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const QString &target = files.at(qsizetype(i));
+        QFile::remove(target);
+        if (!made[i]->rename(target))
+            throw AppError(unwritableText(target));
+        made[i]->setAutoRemove(false);
+        // A temporary file is the owner's alone; a picture is for everyone to read.
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther);
     }
     return files;
 }
@@ -135,10 +180,11 @@ QList<int> reportPrintOrder(int pageCount, const QPrinter &printer)
     return order;
 }
 
-bool printReportPages(const ReportPages &pages, QPrinter &printer, const QList<int> &order)
+ReportPrintResult printReportPages(const ReportPages &pages, QPrinter &printer, const QList<int> &order,
+                                   const ReportPageStep &step)
 {
     printer.setFullPage(true);
-    return paintPages(pages, printer, order, [&printer](const QPageLayout &layout) {
-        printer.setPageLayout(paperOnly(layout));
-    });
+    return paintPages(
+        pages, printer, order, [&printer](const QPageLayout &layout) { printer.setPageLayout(paperOnly(layout)); }, step,
+        [&printer] { printer.abort(); });
 }

@@ -504,7 +504,8 @@ void TestReport::systemPreviewPrintsThroughTheReport()
         window.findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
         window.reject();
     });
-    const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount()};
+    const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount(),
+                        report.documentName()};
     reportOutput().preview(run, *report.prepared(), [&](const QPageLayout &layout) {
         ++printsAsked;
         paper = layout.fullRectPoints().size();
