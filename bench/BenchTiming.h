@@ -29,17 +29,20 @@ inline void resetPeakMemory()
         refs.write("5");
 }
 
-// The process's peak resident memory since the start or the last reset, in MiB.
-inline double peakMemoryMiB()
+// A memory figure of the process in MiB: "VmHWM" the peak since the start or
+// the last reset, "VmRSS" what it holds now.
+inline double memoryMiB(const QByteArray &figure)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(figure + ':'))
+            return line.mid(figure.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
 }
+
+inline double peakMemoryMiB() { return memoryMiB("VmHWM"); }
 
 // The measured durations of one step, in seconds unless the caller keeps
 // another unit (summary() says seconds).

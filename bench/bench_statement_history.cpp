@@ -123,6 +123,20 @@ int main(int argc, char **argv)
     form.Edit6->setText(DateFormats::formatDate(Start));
     form.Edit7->setText(DateFormats::formatDate(End));
 
+    // First, in a program that has printed nothing yet, the click as the shop
+    // sees it: the preview window up, its first page painted.
+    bench::Timings shown;
+    double peak = 0;
+    const double before = bench::memoryMiB("VmRSS");
+    for (int run = 0; run < Runs; ++run) {
+        bench::resetPeakMemory();
+        output.driveNextPreview([](ReportPreviewWindow &window) {
+            window.show();
+            window.pageView()->viewport()->grab();
+        });
+        shown.add(timed([&] { form.BitBtn17->click(); }));
+        peak = std::max(peak, bench::peakMemoryMiB());
+    }
     bench::Timings save, fillBuilt, fillSaved, layout, pdf, printBuilt, printSaved;
     for (int run = 0; run < Runs; ++run) {
         prompts.answerYes();
@@ -154,18 +168,6 @@ int main(int argc, char **argv)
         form.pgc->setCurrentWidget(form.TabSheet1);
         form.showStatement(TFormcwskgl::DisplayOrder);
     }
-    // The click as the shop sees it: the preview window up, its first page painted.
-    bench::Timings shown;
-    double peak = 0;
-    for (int run = 0; run < Runs; ++run) {
-        bench::resetPeakMemory();
-        output.driveNextPreview([](ReportPreviewWindow &window) {
-            window.show();
-            window.pageView()->viewport()->grab();
-        });
-        shown.add(timed([&] { form.BitBtn17->click(); }));
-        peak = std::max(peak, bench::peakMemoryMiB());
-    }
     const QStringList messages = prompts.messages();
     if (messages.count(QStringLiteral("数据保存成功，可以到历史对账查询里查询！")) != Runs || messages.size() != Runs) {
         out << "bench_statement_history: unexpected messages " << messages.join(QStringLiteral(" | ")) << "\n";
@@ -187,7 +189,8 @@ int main(int argc, char **argv)
     out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.summary() << "\n";
     out << "打印 of a saved statement, whole (fill, layout, preview to PDF): " << printSaved.summary() << "\n";
     out << "打印 of the built statement to the preview window's first page painted: " << shown.summary()
-        << "; peak resident memory during the click " << QString::number(peak, 'f', 1) << " MiB\n";
+        << "; resident memory " << QString::number(before, 'f', 1) << " MiB before the first click, at most "
+        << QString::number(peak, 'f', 1) << " MiB during it\n";
     out.flush();
     GlobalSettings = nullptr;
     return 0;

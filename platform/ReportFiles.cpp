@@ -13,7 +13,9 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -112,11 +114,59 @@ QStringList jpegPageFiles(const QString &path, int pageCount)
     return files;
 }
 
+namespace {
+
+// A band of a picture made between two looks at the windows: small enough
+// that a 600 dpi page never holds them for long.
+constexpr qint64 BandPixels = 4'000'000;
+
+// Paints the page on white band by band; pulse between the bands says whether to go on.
+bool paintPicture(const ReportPages &pages, int index, QImage &image, double scale, const std::function<bool()> &pulse)
+{
+    const int bandRows = int(std::max<qint64>(64, BandPixels / std::max(1, image.width())));
+    for (int top = 0; top < image.height(); top += bandRows) {
+        const QRect band(0, top, image.width(), std::min(bandRows, image.height() - top));
+        QPainter painter(&image);
+        painter.fillRect(band, Qt::white);
+        painter.setClipRect(band);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        pages.paintPage(painter, index);
+        painter.end();
+        if (!pulse())
+            return false;
+    }
+    return true;
+}
+
+// Compresses the picture into the file on another thread, the windows alive meanwhile.
+bool writePicture(const QImage &image, QIODevice &file, const std::function<bool()> &pulse)
+{
+    std::future<bool> written = std::async(std::launch::async, [&image, &file] {
+        QImageWriter writer(&file, "jpg");
+        writer.setQuality(90);
+        return writer.write(image);
+    });
+    while (written.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+        pulse();
+    return written.get();
+}
+
+} // namespace
+
 QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi, const ReportPageStep &step)
 {
     const double scale = dpi / PointsPerInch;
     const int dotsPerMeter = qRound(dpi / 0.0254);
     const QStringList files = jpegPageFiles(path, pages.pageCount());
+    int done = 0;
+    bool goOn = true;
+    const std::function<bool()> pulse = [&] {
+        if (step && goOn)
+            goOn = step(done);
+        return goOn;
+    };
     // Each picture goes to a file of its own beside its target first; they
     // take the names only when all are made, and are removed otherwise.
     std::vector<std::unique_ptr<QTemporaryFile>> made;
@@ -124,25 +174,18 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
         const QSizeF paper = pages.pageLayout(i).fullRectPoints().size();
         QImage image(QSize(int(std::lround(paper.width() * scale)), int(std::lround(paper.height() * scale))),
                      QImage::Format_RGB32);
-        image.fill(Qt::white);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.scale(scale, scale);
-            pages.paintPage(painter, i);
-        }
+        if (!paintPicture(pages, i, image, scale, pulse))
+            return {};
         const QFileInfo target(files.at(i));
         auto file = std::make_unique<QTemporaryFile>(target.dir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-        QImageWriter writer(file.get(), "jpg");
-        writer.setQuality(90);
-        if (!file->open() || !writer.write(image) || !file->flush())
+        if (!file->open() || !writePicture(image, *file, pulse) || !file->flush())
             throw AppError(unwritableText(files.at(i)));
         file->close();
         made.push_back(std::move(file));
-        if (step && !step(i + 1))
+        done = i + 1;
+        if (!pulse())
             return {};
     }
     for (std::size_t i = 0; i < made.size(); ++i) {

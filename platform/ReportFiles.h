@@ -7,7 +7,8 @@
 class QPrinter;
 class ReportPages;
 
-// Told after each page how many are done; answering false stops the work.
+// Told after each page how many are done (and, while a long page is made,
+// how many were done before it); answering false stops the work.
 using ReportPageStep = std::function<bool(int done)>;
 
 enum class ReportPrintResult { Printed, NotStarted, Cancelled };
