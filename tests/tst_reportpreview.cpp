@@ -292,6 +292,7 @@ private slots:
     void exportJpeg();
     void pageSetupLaysOutAgain_data();
     void pageSetupLaysOutAgain();
+    void fixedColumnsShrinkToANarrowerPaper();
     void documentNames_data();
     void documentNames();
     void replacingAsksFirst_data();
@@ -731,6 +732,43 @@ void TestReportPreview::pageSetupLaysOutAgain()
     }
     for (const QString &number : std::as_const(m_slipNumbers))
         QCOMPARE(allLines.count(number), 1);
+}
+
+void TestReportPreview::fixedColumnsShrinkToANarrowerPaper()
+{
+    // Eleven columns of 62 pixels fit A4 (718 pixels inside its margins), not A5 (484).
+    QString cells;
+    QString titles;
+    for (int column = 1; column <= 11; ++column) {
+        titles += QStringLiteral("<th width=\"62\">列%1</th>").arg(column);
+        cells += QStringLiteral("<td width=\"62\">值%1</td>").arg(column);
+    }
+    const QString text = QStringLiteral("<html><head><meta name=\"paper\" content=\"A4\"><title>宽表</title></head><body>"
+                                        "<div data-band=\"page-header\"><table cellspacing=\"0\"><tr>%1</tr></table></div>"
+                                        "<div data-band=\"detail\"><table cellspacing=\"0\"><tr>%2</tr></table></div>"
+                                        "</body></html>")
+                             .arg(titles, cells);
+    TempProgramFolder folder;
+    RecordingReportOutput output;
+    QDir(folder.path()).mkpath(QStringLiteral("report"));
+    writeFile(folder.file(QStringLiteral("report/wide.html")), text.toUtf8());
+    Report report;
+    report.setDataSource(std::make_shared<FixedReportData>(statementReportData(3)));
+    QVERIFY(report.loadFromFile(QStringLiteral("report/wide")));
+    report.prepare();
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Millimeter);
+    const PreparedReport *pages = report.relayout(a5);
+    QCOMPARE(pages->pageLayout(0).fullRectPoints().size(), a5.fullRectPoints().size());
+    report.setShowPrintDialog(false);
+    report.print();
+    const QString printed = PdfReadBack::pageTexts(output.runs().last().pdf).value(0);
+    // Every column on the sheet, in its order, within the paper's width.
+    QVERIFY2(printed.contains(QRegularExpression(QStringLiteral("列1\\s+列2\\s+.*列10\\s+列11"))), qPrintable(printed));
+    QCOMPARE(printed.count(QRegularExpression(QStringLiteral("值1\\s+值2\\s+.*值10\\s+值11"))), 3);
+    const QRectF paper(QPointF(), a5.fullRectPoints().size());
+    for (const ReportTextBox &box : pages->pageText(0))
+        QVERIFY2(paper.contains(box.rect), qPrintable(box.text));
 }
 
 void TestReportPreview::documentNames_data()
