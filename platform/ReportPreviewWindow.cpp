@@ -345,12 +345,11 @@ void ReportPreviewWindow::pageSetup()
     // A loaded file keeps its pages; a prepared report is laid out on the new paper.
     if (m_loaded || !m_relayout)
         return;
-    const int page = m_view->currentPage();
+    // The lines of a page shown before stand elsewhere now: the new pages show from the first.
     if (const ReportPages *pages = m_relayout(m_layout)) {
         m_report = pages;
         m_layout = pages->pageLayout(0);
         showPages(*pages);
-        m_view->goToPage(std::min(page, pages->pageCount() - 1));
     }
 }
 
@@ -367,14 +366,7 @@ void ReportPreviewWindow::exportExcel()
     path = withSuffix(path, QStringLiteral(".xls"));
     if (!mayReplace(caption, {path}))
         return;
-    // The sheet is made in one piece: the button stops the export before the file is written.
-    ReportProgress progress(caption, [](int) { return QStringLiteral("正在导出到Excel……"); }, 0, true);
-    const ReportSheet sheet = reportSheet(pages());
-    if (!progress.step(1)) {
-        showMessage(QStringLiteral("导出已取消，没有写出文件。"));
-        return;
-    }
-    writer(path, sheet);
+    writer(path, reportSheet(pages()));
     rememberFolder(path);
     if (!openFileWithDefaultProgram(path))
         showMessage(QStringLiteral("报表已导出到 %1").arg(QDir::toNativeSeparators(path)));

@@ -699,6 +699,7 @@ void TestReportPreview::pageSetupLaysOutAgain()
     QStringList shownTexts;
     QList<QSize> shownSizes;
     f.output.driveNextPreview([&](ReportPreviewWindow &window) {
+        actionOf(window, "actLast")->trigger();
         actionOf(window, "actPageSetup")->trigger();
         pageBox = window.pageBox()->text();
         for (int page = 0; page < window.pages().pageCount(); ++page) {
