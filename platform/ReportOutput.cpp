@@ -99,11 +99,13 @@ QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &prin
 {
     if (printer.takesAnySize)
         return wanted;
-    const QSizeF need = wanted.fullRect(QPageLayout::Millimeter).size();
+    // Sizes are listed upright; a landscape page turns on its paper.
+    const QSizeF need = wanted.pageSize().size(QPageSize::Millimeter);
     constexpr double Slack = 0.5;
     std::optional<QSizeF> chosen;
     std::optional<QPageSize> chosenSize;
-    const bool wantsSheet = wanted.pageSize().id() == QPageSize::A4;
+    // Roll paper has a size of its own; a page setup's sheet is a standard one.
+    const bool wantsSheet = wanted.pageSize().id() != QPageSize::Custom;
     for (const QPageSize &size : printer.sizes) {
         const QSizeF mm = size.size(QPageSize::Millimeter);
         if (mm.width() < need.width() - Slack)
@@ -134,7 +136,7 @@ QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &prin
         throw AppError(QStringLiteral("打印机“%1”不支持%2纸张，请换一台打印机，或在打印机设置里添加这种纸张。")
                            .arg(printer.printerName, paper));
     }
-    return QPageLayout(*chosenSize, QPageLayout::Portrait, wanted.margins(QPageLayout::Millimeter),
+    return QPageLayout(*chosenSize, wanted.orientation(), wanted.margins(QPageLayout::Millimeter),
                        QPageLayout::Millimeter);
 }
 
