@@ -86,6 +86,11 @@ struct PrintHeader {
     QVariant end;
 };
 
+QStringList documentKeys(const PrintHeader &header)
+{
+    return {header.customerName, dayText(header.start), dayText(header.end)};
+}
+
 void writeHeader(const PrintHeader &header, const QString &key, const QDate &today, const QString &operatorName)
 {
     Query *q = DemoDM->qins;
@@ -176,7 +181,7 @@ QString keySavedStatement(const SavedStatement &statement)
     return key;
 }
 
-void fillBuiltStatement(const QDate &today, const QString &operatorName)
+QStringList fillBuiltStatement(const QDate &today, const QString &operatorName)
 {
     emptyPrintTables();
     writeLines(opened(DemoDM->qcx, QStringLiteral("select * from x_cwmxb order by pxdrq,iid ")), today, std::nullopt);
@@ -203,10 +208,11 @@ void fillBuiltStatement(const QDate &today, const QString &operatorName)
     for (Query *q : {DemoDM->qzbd, DemoDM->qsum, DemoDM->qcx})
         q->close();
     closeReportDatasets();
+    return documentKeys(header);
 }
 
-void fillSavedStatement(const SavedStatement &statement, const QString &key, const Query &lines, const QDate &today,
-                        const QString &operatorName)
+QStringList fillSavedStatement(const SavedStatement &statement, const QString &key, const Query &lines,
+                               const QDate &today, const QString &operatorName)
 {
     emptyPrintTables();
     writeLines(lines, today, PrintedCustomer{statement.customerCode, statement.customerName});
@@ -224,6 +230,7 @@ void fillSavedStatement(const SavedStatement &statement, const QString &key, con
     DemoDM->qsum->close();
     writeHeader(header, key, today, operatorName);
     closeReportDatasets();
+    return documentKeys(header);
 }
 
 } // namespace StatementPrint

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class Query;
 struct SavedStatement;
@@ -18,11 +19,12 @@ QString keyBuiltStatement();
 QString keySavedStatement(const SavedStatement &statement);
 
 // The built statement, its lines in display order, the contact and the
-// period from its summary row.
-void fillBuiltStatement(const QDate &today, const QString &operatorName);
+// period from its summary row. Both fills give what names the statement
+// printed: its customer, the period's first and last day.
+QStringList fillBuiltStatement(const QDate &today, const QString &operatorName);
 // A saved statement from its keyed lines as the lines query holds them; the
 // contact of the customer's earliest saved statement.
-void fillSavedStatement(const SavedStatement &statement, const QString &key, const Query &lines, const QDate &today,
-                        const QString &operatorName);
+QStringList fillSavedStatement(const SavedStatement &statement, const QString &key, const Query &lines,
+                               const QDate &today, const QString &operatorName);
 
 } // namespace StatementPrint

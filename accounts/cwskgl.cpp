@@ -278,16 +278,18 @@ void TFormcwskgl::btnfhClick()
     DemoDM->qcwhzbd->reopen();
 }
 
-void TFormcwskgl::printStatement(const std::function<void()> &fill)
+void TFormcwskgl::printStatement(const std::function<QStringList()> &fill)
 {
     if (!RMsdg->loadFromFile(StatementTemplate)) {
         showMessage(QStringLiteral("报表模板没有找到！"));
         return;
     }
+    QStringList keys;
     inWriteTransaction([&] {
-        fill();
+        keys = fill();
         RMsdg->fetch();
     });
+    RMsdg->setDocumentKeys(keys);
     // Laid out after the commit: the other program never waits for the layout.
     RMsdg->prepare();
     RMsdg->showPreview();
@@ -299,7 +301,7 @@ void TFormcwskgl::BitBtn17Click()
         return;
     printStatement([this] {
         btnfhClick();
-        StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
+        return StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
     });
 }
 
@@ -395,8 +397,8 @@ void TFormcwskgl::BitBtn13Click()
         return;
     printStatement([this, list] {
         const QString key = keySelectedStatement();
-        StatementPrint::fillSavedStatement(SavedStatement::current(*list), key, *DemoDM->qckmxcx, Clock::today(),
-                                           CurrentOperatorName);
+        return StatementPrint::fillSavedStatement(SavedStatement::current(*list), key, *DemoDM->qckmxcx,
+                                                  Clock::today(), CurrentOperatorName);
     });
 }
 

@@ -74,8 +74,8 @@ private:
     QString keySelectedStatement();
     // Loads the statement template, fills the print tables and prepares the
     // report in one write transaction, then previews it. A missing template
-    // is said and changes nothing.
-    void printStatement(const std::function<void()> &fill);
+    // is said and changes nothing. fill gives the keys that name the statement.
+    void printStatement(const std::function<QStringList()> &fill);
 
     bool m_shown = false;
 };

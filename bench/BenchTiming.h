@@ -1,6 +1,7 @@
 #pragma once
 // Timings shared by the benchmark programs.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -19,6 +20,29 @@ inline void preferOffscreen()
 }
 
 inline double secondsOf(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+// Starts the process's peak resident memory afresh from what it holds now.
+inline void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A memory figure of the process in MiB: "VmHWM" the peak since the start or
+// the last reset, "VmRSS" what it holds now.
+inline double memoryMiB(const QByteArray &figure)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(figure + ':'))
+            return line.mid(figure.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+inline double peakMemoryMiB() { return memoryMiB("VmHWM"); }
 
 // The measured durations of one step, in seconds unless the caller keeps
 // another unit (summary() says seconds).

@@ -13,6 +13,8 @@
 #include "platform/DateFormats.h"
 #include "platform/PreparedReport.h"
 #include "platform/Report.h"
+#include "platform/ReportPageView.h"
+#include "platform/ReportPreviewWindow.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
@@ -59,7 +61,10 @@ void storeBuiltStatement()
                                                       : total    ? QStringLiteral("总计")
                                                       : subtotal ? QStringLiteral("小计")
                                                                  : dayText);
-            line.bindValue(QStringLiteral(":djh"), sale ? QStringLiteral("XS%1").arg(row, 6, 10, QLatin1Char('0')) : QString(""));
+            // The system's slip numbers: the day and six digits.
+            line.bindValue(QStringLiteral(":djh"), sale ? day.toString(QStringLiteral("yyyyMMdd")) +
+                                                               QStringLiteral("%1").arg(row, 6, 10, QLatin1Char('0'))
+                                                         : QString(""));
             line.bindValue(QStringLiteral(":spmc"), sale ? QStringLiteral("商品%1").arg(row % 300) : QString(""));
             line.bindValue(QStringLiteral(":xhgg"), sale ? QStringLiteral("SP%1").arg(row % 300) : QString(""));
             line.bindValue(QStringLiteral(":dw"), sale ? QStringLiteral("盒") : QString(""));
@@ -118,6 +123,20 @@ int main(int argc, char **argv)
     form.Edit6->setText(DateFormats::formatDate(Start));
     form.Edit7->setText(DateFormats::formatDate(End));
 
+    // First, in a program that has printed nothing yet, the click as the shop
+    // sees it: the preview window up, its first page painted.
+    bench::Timings shown;
+    double peak = 0;
+    const double before = bench::memoryMiB("VmRSS");
+    for (int run = 0; run < Runs; ++run) {
+        bench::resetPeakMemory();
+        output.driveNextPreview([](ReportPreviewWindow &window) {
+            window.show();
+            window.pageView()->viewport()->grab();
+        });
+        shown.add(timed([&] { form.BitBtn17->click(); }));
+        peak = std::max(peak, bench::peakMemoryMiB());
+    }
     bench::Timings save, fillBuilt, fillSaved, layout, pdf, printBuilt, printSaved;
     for (int run = 0; run < Runs; ++run) {
         prompts.answerYes();
@@ -169,6 +188,9 @@ int main(int argc, char **argv)
     out << "preview to PDF of the prepared report: " << pdf.summary() << "\n";
     out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.summary() << "\n";
     out << "打印 of a saved statement, whole (fill, layout, preview to PDF): " << printSaved.summary() << "\n";
+    out << "打印 of the built statement to the preview window's first page painted: " << shown.summary()
+        << "; resident memory " << QString::number(before, 'f', 1) << " MiB before the first click, at most "
+        << QString::number(peak, 'f', 1) << " MiB during it\n";
     out.flush();
     GlobalSettings = nullptr;
     return 0;

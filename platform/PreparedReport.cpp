@@ -165,15 +165,17 @@ double layOutCell(QTextLayout &layout, double width)
 // Places the bands of the filled template on pages.
 class PreparedReport::Builder {
 public:
+    // shrink: paper per layout pixel; the pages are laid out that much wider and longer.
     Builder(PreparedReport &report, const ReportTemplate &reportTemplate, const ReportData &data,
-            const std::function<void(int)> &progress)
-        : r(report), t(reportTemplate), d(data), m_progress(progress), m_paper(reportTemplate.paper())
+            const ReportPaper &paper, const std::function<void(int)> &progress, double shrink)
+        : r(report), t(reportTemplate), d(data), m_progress(progress), m_paper(paper),
+          m_sheetPx(paper.sheetHeightPx() / shrink), m_widthPx(paper.printableWidthPx() / shrink)
     {
     }
 
     void build()
     {
-        r.m_widthPx = m_paper.printableWidthPx();
+        r.m_widthPx = m_widthPx;
         if (!t.hasBands())
             buildWhole();
         else if (m_paper.isRoll())
@@ -213,7 +215,7 @@ private:
                 pageDone();
                 return;
             }
-            const double sheet = m_paper.sheetHeightPx();
+            const double sheet = m_sheetPx;
             const int document = r.addDocument(rendered.html, rendered.images, sheet);
             const int sheets = int(std::ceil(r.documentHeight(document) / sheet - 1e-6));
             for (int i = 0; i < std::max(1, sheets); ++i) {
@@ -352,7 +354,7 @@ private:
     void buildSheets()
     {
         chooseDetailShape();
-        const double sheet = m_paper.sheetHeightPx();
+        const double sheet = m_sheetPx;
         qsizetype detailCount = 0;
         for (const ReportMasterRow &header : d.rows)
             detailCount += header.details.size();
@@ -463,15 +465,48 @@ private:
     const ReportData &d;
     const std::function<void(int)> &m_progress;
     const ReportPaper &m_paper;
+    const double m_sheetPx;
+    const double m_widthPx;
     bool m_textRows = false;
     QHash<QString, double> m_measured;
 };
 
 PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data,
                                const std::function<void(int)> &progress)
+    : PreparedReport(reportTemplate, data, reportTemplate.paper(), progress)
 {
-    Builder(*this, reportTemplate, data, progress).build();
-    m_layout = reportTemplate.paper().pageLayout(m_heightPx);
+}
+
+PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data, const ReportPaper &paper,
+                               const std::function<void(int)> &progress)
+{
+    Builder(*this, reportTemplate, data, paper, progress, 1.0).build();
+    // Content wider than the paper (fixed widths, text that must not wrap)
+    // is laid out at its own width and the pages shrunk to the paper: a
+    // narrower paper never loses the columns on the right.
+    const double needed = widestContent();
+    if (needed > m_widthPx + 1) {
+        const double shrink = m_widthPx / needed;
+        m_documents.clear();
+        m_rows.clear();
+        m_pages.clear();
+        m_rowShape = {};
+        m_heightPx = 0;
+        Builder(*this, reportTemplate, data, paper, progress, shrink).build();
+        m_scale = shrink;
+    }
+    m_layout = paper.pageLayout(m_heightPx * m_scale);
+}
+
+double PreparedReport::widestContent() const
+{
+    double widest = 0;
+    for (const auto &document : m_documents)
+        widest = std::max(widest, document->size().width());
+    if (!m_rows.empty())
+        for (const CellShape &cell : m_rowShape.cells)
+            widest = std::max(widest, cell.x + cell.width);
+    return widest;
 }
 
 PreparedReport::~PreparedReport() = default;
@@ -641,7 +676,7 @@ void PreparedReport::paintPage(QPainter &painter, int index) const
     const QRectF content = m_layout.paintRect(QPageLayout::Point);
     painter.save();
     painter.translate(content.topLeft() - paper.topLeft());
-    painter.scale(PointsPerPx, PointsPerPx);
+    painter.scale(PointsPerPx * m_scale, PointsPerPx * m_scale);
     paintContent(painter, index);
     painter.restore();
 }
@@ -656,7 +691,8 @@ QList<ReportTextBox> PreparedReport::pageText(int index) const
     const auto add = [&](const QRectF &rectPx, const QString &text, int cell, ReportTextBox::Band band) {
         if (text.trimmed().isEmpty())
             return;
-        const QRectF points(origin + rectPx.topLeft() * PointsPerPx, rectPx.size() * PointsPerPx);
+        const double perPx = PointsPerPx * m_scale;
+        const QRectF points(origin + rectPx.topLeft() * perPx, rectPx.size() * perPx);
         boxes.append({points, text, cell, band});
     };
     for (const Item &item : m_pages[std::size_t(index)].items) {
@@ -699,19 +735,20 @@ QList<ReportTextBox> PreparedReport::pageText(int index) const
     return boxes;
 }
 
-bool PreparedReport::paint(QPrinter &printer, const QList<int> &pages) const
+ReportPrintResult PreparedReport::paint(QPrinter &printer, const QList<int> &pages, const ReportPageStep &step) const
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
-    const double scaleX = printer.logicalDpiX() / LayoutDpi;
-    const double scaleY = printer.logicalDpiY() / LayoutDpi;
+        return ReportPrintResult::NotStarted;
+    const double scaleX = printer.logicalDpiX() / LayoutDpi * m_scale;
+    const double scaleY = printer.logicalDpiY() / LayoutDpi * m_scale;
     // A printer whose paper is shorter than the page takes it in several sheets.
-    const double sheetPx = printer.pageLayout().paintRect(QPageLayout::Inch).height() * LayoutDpi;
+    const double sheetPx = printer.pageLayout().paintRect(QPageLayout::Inch).height() * LayoutDpi / m_scale;
     // Paper sizes come back rounded to whole points.
     constexpr double RoundingPx = 3;
     const double slice = sheetPx + RoundingPx >= m_heightPx ? m_heightPx : std::max(sheetPx, 1.0);
     bool first = true;
+    int done = 0;
     for (int index : pages) {
         if (index < 0 || index >= pageCount())
             continue;
@@ -726,9 +763,14 @@ bool PreparedReport::paint(QPrinter &printer, const QList<int> &pages) const
             paintContent(painter, index);
             painter.restore();
         }
+        if (step && !step(++done)) {
+            printer.abort();
+            painter.end();
+            return ReportPrintResult::Cancelled;
+        }
     }
     painter.end();
-    return true;
+    return ReportPrintResult::Printed;
 }
 
 #include "PreparedReport.moc"

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ReportFiles.h"
 #include "platform/ReportPages.h"
 #include "platform/ReportPaper.h"
 
@@ -30,6 +31,9 @@ public:
     // on the thread that prepares.
     PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data,
                    const std::function<void(int)> &progress = {});
+    // Laid out on another paper than the template's, as a page setup chose it.
+    PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data, const ReportPaper &paper,
+                   const std::function<void(int)> &progress = {});
     ~PreparedReport() override;
 
     int pageCount() const override { return int(m_pages.size()); }
@@ -45,8 +49,9 @@ public:
     QList<int> printOrder(const QPrinter &printer) const;
     QList<int> allPages() const;
     // Paints those pages on a printer not yet started, a page over several
-    // sheets when the printer's paper is shorter; false when it cannot start.
-    bool paint(QPrinter &printer, const QList<int> &pages) const;
+    // sheets when the printer's paper is shorter. step hears the pages done
+    // and stops the print (it is aborted) by answering false.
+    ReportPrintResult paint(QPrinter &printer, const QList<int> &pages, const ReportPageStep &step = {}) const;
 
     // Hands the laid-out pages to the thread that will paint them.
     void moveToThread(QThread *thread);
@@ -98,6 +103,8 @@ private:
                                                        double width, double sliceHeight = 0);
     int addDocument(const QString &html, const QHash<QString, QImage> &images, double sliceHeight = 0);
     double documentHeight(int document) const;
+    // The width the content takes, in layout pixels.
+    double widestContent() const;
     bool takeRowShape(const QTextDocument &reference);
     double textRowHeight(const QStringList &texts, std::vector<TextRowLine> *lines = nullptr) const;
     void paintContent(QPainter &painter, int index) const;
@@ -109,5 +116,8 @@ private:
     std::vector<Page> m_pages;
     double m_widthPx = 0;
     double m_heightPx = 0;
+    // Paper per layout pixel: below 1 when the content needed more width than
+    // the paper has and the pages are shrunk to fit it.
+    double m_scale = 1;
     QPageLayout m_layout;
 };

@@ -4,8 +4,10 @@
 #include "platform/PreparedReport.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportDesigner.h"
+#include "platform/ReportName.h"
 #include "platform/ReportOutput.h"
 #include "platform/ReportPreparation.h"
+#include "platform/ReportProgress.h"
 #include "platform/ReportTemplate.h"
 
 #include <QDir>
@@ -62,18 +64,52 @@ QString Report::templateErrorText(const QString &file, const QString &reason)
     return QStringLiteral("报表模板 %1 有错误：%2").arg(file, reason);
 }
 
-void Report::fetch() { m_fetched = std::make_unique<ReportData>(readData()); }
+void Report::fetch()
+{
+    m_fetched = std::make_unique<ReportData>(readData());
+    m_keys.clear();
+}
+
+QString Report::headerText(const QString &field) const
+{
+    const ReportData *data = m_fetched ? m_fetched.get() : m_preparedData.get();
+    if (!data || data->rows.isEmpty())
+        return {};
+    return data->rows.first().fields.value(field).toString();
+}
+
+QString Report::documentName() const
+{
+    const QString fallback = QFileInfo(m_templateName).completeBaseName();
+    return ReportName::documentName(ReportName::titleOf(m_templateText, fallback), m_keys);
+}
 
 void Report::prepare()
 {
     m_prepared.reset();
-    const std::unique_ptr<ReportData> data = std::move(m_fetched);
+    m_preparedTemplate.reset();
+    m_preparedData.reset();
+    std::unique_ptr<ReportData> data = std::move(m_fetched);
+    if (!data)
+        data = std::make_unique<ReportData>(readData());
     try {
-        const ReportTemplate reportTemplate(m_templateText);
-        m_prepared = prepareOffTheUserInterface(reportTemplate, data ? *data : readData());
+        auto reportTemplate = std::make_unique<ReportTemplate>(m_templateText);
+        m_prepared = prepareOffTheUserInterface(*reportTemplate, *data);
+        m_preparedTemplate = std::move(reportTemplate);
+        m_preparedData = std::move(data);
     } catch (const ReportTemplateError &error) {
         throw AppError(templateErrorText(m_templatePath, error.text()));
     }
+}
+
+const PreparedReport *Report::relayout(const QPageLayout &layout)
+{
+    if (!m_prepared || !m_preparedTemplate || !m_preparedData)
+        return m_prepared.get();
+    // The pages shown stay until the new ones are ready.
+    m_prepared = prepareOffTheUserInterface(*m_preparedTemplate, *m_preparedData,
+                                            m_preparedTemplate->paper().chosen(layout));
+    return m_prepared.get();
 }
 
 const PreparedReport &Report::preparedPages()
@@ -86,10 +122,11 @@ const PreparedReport &Report::preparedPages()
 void Report::showPreview()
 {
     const PreparedReport &pages = preparedPages();
-    const ReportRun run{m_templateName, pages.pageLayout(), pages.pageCount()};
-    reportOutput().preview(run, pages, [this](const QPageLayout &layout) {
-        runGuarded([this, &layout] { printPages(layout); });
-    });
+    const ReportRun run{m_templateName, pages.pageLayout(), pages.pageCount(), documentName()};
+    reportOutput().preview(
+        run, pages,
+        [this](const QPageLayout &layout) { runGuarded([this, &layout] { printPages(layout); }); },
+        [this](const QPageLayout &layout) -> const ReportPages * { return relayout(layout); });
 }
 
 void Report::print() { printPages(preparedPages().pageLayout()); }
@@ -97,12 +134,15 @@ void Report::print() { printPages(preparedPages().pageLayout()); }
 void Report::printPages(const QPageLayout &layout)
 {
     const PreparedReport &pages = preparedPages();
-    const ReportRun run{m_templateName, layout, pages.pageCount()};
+    const ReportRun run{m_templateName, layout, pages.pageCount(), documentName()};
     std::unique_ptr<QPrinter> printer =
         m_showPrintDialog ? reportOutput().choosePrinter(run) : reportOutput().defaultPrinter(run);
     if (!printer)
         return;
-    if (!pages.paint(*printer, pages.printOrder(*printer))) {
+    const QList<int> order = pages.printOrder(*printer);
+    ReportProgress progress(QStringLiteral("打印"), QStringLiteral("正在打印"), int(order.size()));
+    const ReportPrintResult result = pages.paint(*printer, order, progress.stepper());
+    if (result == ReportPrintResult::NotStarted) {
         const QString name = printer->printerName();
         throw AppError(name.isEmpty() ? QStringLiteral("打印机无法开始打印！")
                                       : QStringLiteral("打印机“%1”无法开始打印！").arg(name));

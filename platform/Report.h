@@ -4,10 +4,12 @@
 #include <QObject>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class PreparedReport;
 class ReportDesigner;
+class ReportTemplate;
 
 // A report component: loads a template, fills it from its data source,
 // previews, prints, and opens the designer on the template.
@@ -43,7 +45,15 @@ public:
 
     // Reads the data source now, for the next prepare: a print reads its
     // tables inside the transaction that fills them and lays out after it.
+    // The document keys of the data before go with it.
     void fetch();
+    // A field of the first header row of the data fetched or prepared last, as text.
+    QString headerText(const QString &field) const;
+    // What identifies the document printed (the slip number; the customer
+    // and the period), for its name (ReportName).
+    void setDocumentKeys(const QStringList &keys) { m_keys = keys; }
+    // The preview window's title and the name its files are offered under.
+    QString documentName() const;
     // Fills the template with the data fetched (or read now) and lays out its
     // pages off the user-interface thread. A template that cannot be parsed,
     // names an unknown paper or passes a limit throws AppError with its file
@@ -51,6 +61,11 @@ public:
     void prepare();
     // The pages of the last prepare; null before any.
     const PreparedReport *prepared() const { return m_prepared.get(); }
+    // Lays the data of the last prepare out again on the paper a page setup
+    // chose, with the progress window of a prepare; the new pages (the old
+    // ones are gone), or null before any prepare. The next prepare takes the
+    // template's paper again.
+    const PreparedReport *relayout(const QPageLayout &layout);
     // Modal preview of the prepared pages; its print button prints as print() does.
     void showPreview();
     // Prints the prepared pages, through the printer dialog while showPrintDialog is on.
@@ -77,4 +92,9 @@ private:
     QString m_templateText;
     std::unique_ptr<PreparedReport> m_prepared;
     std::unique_ptr<ReportData> m_fetched;
+    // What the last prepare laid out, kept for a page setup: the print tables
+    // may hold another print's rows by then.
+    std::unique_ptr<ReportTemplate> m_preparedTemplate;
+    std::unique_ptr<const ReportData> m_preparedData;
+    QStringList m_keys;
 };

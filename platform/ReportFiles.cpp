@@ -12,7 +12,13 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,9 +31,11 @@ QPageLayout paperOnly(const QPageLayout &layout)
 }
 
 // Paints the pages on a paged device whose painter starts at the paper's
-// corner; setPaper switches the device to a page's paper before it begins.
-template <typename Device, typename SetPaper>
-bool paintPages(const ReportPages &pages, Device &device, const QList<int> &order, SetPaper setPaper)
+// corner; setPaper switches the device to a page's paper before it begins,
+// stop ends a run that step stopped before the painter ends.
+template <typename Device, typename SetPaper, typename Stop>
+ReportPrintResult paintPages(const ReportPages &pages, Device &device, const QList<int> &order, SetPaper setPaper,
+                             const ReportPageStep &step, Stop stop)
 {
     QList<int> shown;
     for (int index : order)
@@ -38,21 +46,25 @@ bool paintPages(const ReportPages &pages, Device &device, const QList<int> &orde
     setPaper(pages.pageLayout(shown.first()));
     QPainter painter;
     if (!painter.begin(&device))
-        return false;
+        return ReportPrintResult::NotStarted;
     const double scale = device.logicalDpiX() / PointsPerInch;
-    bool first = true;
-    for (int index : shown) {
-        if (!first) {
+    for (int done = 0; done < shown.size(); ++done) {
+        const int index = shown.at(done);
+        if (done > 0) {
             setPaper(pages.pageLayout(index));
             device.newPage();
         }
-        first = false;
         painter.save();
         painter.scale(scale, scale);
         pages.paintPage(painter, index);
         painter.restore();
+        if (step && !step(done + 1)) {
+            stop();
+            painter.end();
+            return ReportPrintResult::Cancelled;
+        }
     }
-    return painter.end();
+    return painter.end() ? ReportPrintResult::Printed : ReportPrintResult::NotStarted;
 }
 
 // A page's picture holds at most as many pixels as 8000 x 8000: a poster
@@ -69,21 +81,31 @@ QString unwritableText(const QString &path) { return QStringLiteral("文件“%1
 
 } // namespace
 
-void saveReportPdf(const ReportPages &pages, const QString &path)
+bool saveReportPdf(const ReportPages &pages, const QString &path, const ReportPageStep &step)
 {
     QList<int> all;
     for (int i = 0; i < pages.pageCount(); ++i)
         all << i;
-    bool written = false;
+    // The file named is replaced only by a whole report.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(unwritableText(path));
+    ReportPrintResult result = ReportPrintResult::NotStarted;
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Quendel"));
         writer.setResolution(1200);
-        written = paintPages(pages, writer, all,
-                             [&writer](const QPageLayout &layout) { writer.setPageLayout(paperOnly(layout)); });
+        result = paintPages(
+            pages, writer, all, [&writer](const QPageLayout &layout) { writer.setPageLayout(paperOnly(layout)); },
+            step, [] {});
     }
-    if (!written || !QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+    if (result == ReportPrintResult::Cancelled) {
+        file.cancelWriting();
+        return false;
+    }
+    if (result != ReportPrintResult::Printed || file.size() == 0 || !file.commit())
         throw AppError(unwritableText(path));
+    return true;
 }
 
 QString jpegPageFile(const QString &path, int page, int pageCount)
@@ -95,9 +117,68 @@ QString jpegPageFile(const QString &path, int page, int pageCount)
     return info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(page + 1).arg(suffix));
 }
 
-QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi)
+QStringList jpegPageFiles(const QString &path, int pageCount)
 {
     QStringList files;
+    for (int i = 0; i < std::max(1, pageCount); ++i)
+        files << jpegPageFile(path, i, pageCount);
+    return files;
+}
+
+namespace {
+
+// A band of a picture made between two looks at the windows: small enough
+// that a 600 dpi page never holds them for long.
+constexpr qint64 BandPixels = 4'000'000;
+
+// Paints the page on white band by band; pulse between the bands says whether to go on.
+bool paintPicture(const ReportPages &pages, int index, QImage &image, double scale, const std::function<bool()> &pulse)
+{
+    const int bandRows = int(std::max<qint64>(64, BandPixels / std::max(1, image.width())));
+    for (int top = 0; top < image.height(); top += bandRows) {
+        const QRect band(0, top, image.width(), std::min(bandRows, image.height() - top));
+        QPainter painter(&image);
+        painter.fillRect(band, Qt::white);
+        painter.setClipRect(band);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        pages.paintPage(painter, index);
+        painter.end();
+        if (!pulse())
+            return false;
+    }
+    return true;
+}
+
+// Compresses the picture into the file on another thread, the windows alive meanwhile.
+bool writePicture(const QImage &image, QIODevice &file, const std::function<bool()> &pulse)
+{
+    std::future<bool> written = std::async(std::launch::async, [&image, &file] {
+        QImageWriter writer(&file, "jpg");
+        writer.setQuality(90);
+        return writer.write(image);
+    });
+    while (written.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+        pulse();
+    return written.get();
+}
+
+} // namespace
+
+QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int dpi, const ReportPageStep &step)
+{
+    const QStringList files = jpegPageFiles(path, pages.pageCount());
+    int done = 0;
+    bool goOn = true;
+    const std::function<bool()> pulse = [&] {
+        if (step && goOn)
+            goOn = step(done);
+        return goOn;
+    };
+    // Each picture goes to a file of its own beside its target first; they
+    // take the names only when all are made, and are removed otherwise.
+    std::vector<std::unique_ptr<QTemporaryFile>> made;
     for (int i = 0; i < pages.pageCount(); ++i) {
         const QSizeF paper = pages.pageLayout(i).fullRectPoints().size();
         const double pageDpi = jpegDpi(paper, dpi);
@@ -105,22 +186,29 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
         const int dotsPerMeter = qRound(pageDpi / 0.0254);
         QImage image(QSize(int(std::lround(paper.width() * scale)), int(std::lround(paper.height() * scale))),
                      QImage::Format_RGB32);
-        image.fill(Qt::white);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.scale(scale, scale);
-            pages.paintPage(painter, i);
-        }
-        const QString file = jpegPageFile(path, i, pages.pageCount());
-        QImageWriter writer(file, "jpg");
-        writer.setQuality(90);
-        if (!writer.write(image))
-            throw AppError(unwritableText(file));
-        files << file;
+        if (!paintPicture(pages, i, image, scale, pulse))
+            return {};
+        const QFileInfo target(files.at(i));
+        auto file = std::make_unique<QTemporaryFile>(target.dir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+        if (!file->open() || !writePicture(image, *file, pulse) || !file->flush())
+            throw AppError(unwritableText(files.at(i)));
+        file->close();
+        made.push_back(std::move(file));
+        done = i + 1;
+        if (!pulse())
+            return {};
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const QString &target = files.at(qsizetype(i));
+        QFile::remove(target);
+        if (!made[i]->rename(target))
+            throw AppError(unwritableText(target));
+        made[i]->setAutoRemove(false);
+        // A temporary file is the owner's alone; a picture is for everyone to read.
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther);
     }
     return files;
 }
@@ -147,10 +235,11 @@ QList<int> reportPrintOrder(int pageCount, const QPrinter &printer)
     return order;
 }
 
-bool printReportPages(const ReportPages &pages, QPrinter &printer, const QList<int> &order)
+ReportPrintResult printReportPages(const ReportPages &pages, QPrinter &printer, const QList<int> &order,
+                                   const ReportPageStep &step)
 {
     printer.setFullPage(true);
-    return paintPages(pages, printer, order, [&printer](const QPageLayout &layout) {
-        printer.setPageLayout(paperOnly(layout));
-    });
+    return paintPages(
+        pages, printer, order, [&printer](const QPageLayout &layout) { printer.setPageLayout(paperOnly(layout)); }, step,
+        [&printer] { printer.abort(); });
 }

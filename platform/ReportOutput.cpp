@@ -37,7 +37,7 @@ void fitPaper(QPrinter &printer, const QPageLayout &wanted)
 void setUpForRun(QPrinter &printer, const ReportRun &run)
 {
     fitPaper(printer, run.pageLayout);
-    printer.setDocName(run.templateFile);
+    printer.setDocName(run.documentName.isEmpty() ? run.templateFile : run.documentName);
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
     printer.setPrintRange(QPrinter::AllPages);
@@ -70,11 +70,12 @@ public:
         return printer;
     }
 
-    void preview(const ReportRun &run, const ReportPages &pages,
-                 const std::function<void(const QPageLayout &)> &print) override
+    void preview(const ReportRun &run, const ReportPages &pages, const std::function<void(const QPageLayout &)> &print,
+                 const ReportRelayout &relayout) override
     {
-        ReportPreviewWindow window(QFileInfo(run.templateFile).completeBaseName(), pages, run.pageLayout, print,
-                                   dialogParent());
+        const QString title =
+            run.documentName.isEmpty() ? QFileInfo(run.templateFile).completeBaseName() : run.documentName;
+        ReportPreviewWindow window(title, pages, run.pageLayout, print, dialogParent(), relayout);
         window.exec();
     }
 
@@ -103,7 +104,8 @@ QPageLayout paperForPrinter(const QPageLayout &wanted, const PrinterPapers &prin
     constexpr double Slack = 0.5;
     std::optional<QSizeF> chosen;
     std::optional<QPageSize> chosenSize;
-    const bool wantsSheet = wanted.pageSize().id() == QPageSize::A4;
+    // Roll paper has a size of its own; a page setup's sheet is a standard one.
+    const bool wantsSheet = wanted.pageSize().id() != QPageSize::Custom;
     for (const QPageSize &size : printer.sizes) {
         const QSizeF mm = size.size(QPageSize::Millimeter);
         if (mm.width() < need.width() - Slack)

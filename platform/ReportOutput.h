@@ -16,7 +16,13 @@ struct ReportRun {
     QString templateFile;
     QPageLayout pageLayout;
     int pageCount = 0;
+    // What the document is called (ReportName): the preview's title, the print job's name.
+    QString documentName;
 };
+
+// Lays the report shown out again on the paper a page setup chose; the new
+// pages, or null when it cannot be laid out again.
+using ReportRelayout = std::function<const ReportPages *(const QPageLayout &)>;
 
 // Every printer, printer dialog and preview window of the reports goes
 // through this interface, so tests can print to PDF files and script the dialog.
@@ -30,9 +36,11 @@ public:
     // collate off to begin with); null when the user cancels.
     virtual std::unique_ptr<QPrinter> choosePrinter(const ReportRun &run) = 0;
     // Shows the pages in the modal preview window; print is what its print
-    // button does, with the paper of its page setup.
+    // button does, with the paper of its page setup, and relayout what its
+    // page setup does to the pages.
     virtual void preview(const ReportRun &run, const ReportPages &pages,
-                         const std::function<void(const QPageLayout &)> &print) = 0;
+                         const std::function<void(const QPageLayout &)> &print,
+                         const ReportRelayout &relayout = {}) = 0;
     // The page setup dialog on that paper; empty when the user cancels.
     virtual std::optional<QPageLayout> pageSetup(const QPageLayout &layout) = 0;
 };

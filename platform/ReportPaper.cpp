@@ -4,6 +4,7 @@
 
 #include <QPageSize>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -72,12 +73,34 @@ double ReportPaper::sideMarginMm() const
     return SheetMarginMm;
 }
 
-double ReportPaper::printableWidthPx() const { return millimetresToPx(paperWidthMm() - 2 * sideMarginMm()); }
+ReportPaper ReportPaper::chosen(const QPageLayout &layout) const
+{
+    ReportPaper paper(m_kind);
+    const QSizeF size = layout.fullRect(QPageLayout::Millimeter).size();
+    const bool rollWidth = m_kind != Kind::A4 && std::abs(size.width() - paperWidthMm()) < 0.5;
+    if (!rollWidth)
+        paper.m_sheet = layout;
+    return paper;
+}
 
-double ReportPaper::sheetHeightPx() const { return millimetresToPx(297.0 - 2 * SheetMarginMm); }
+double ReportPaper::printableWidthPx() const
+{
+    if (m_sheet)
+        return millimetresToPx(m_sheet->paintRect(QPageLayout::Millimeter).width());
+    return millimetresToPx(paperWidthMm() - 2 * sideMarginMm());
+}
+
+double ReportPaper::sheetHeightPx() const
+{
+    if (m_sheet)
+        return millimetresToPx(m_sheet->paintRect(QPageLayout::Millimeter).height());
+    return millimetresToPx(297.0 - 2 * SheetMarginMm);
+}
 
 QPageLayout ReportPaper::pageLayout(double contentHeightPx) const
 {
+    if (m_sheet)
+        return *m_sheet;
     if (!isRoll())
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                            QMarginsF(SheetMarginMm, SheetMarginMm, SheetMarginMm, SheetMarginMm),

@@ -3,19 +3,15 @@
 #include "platform/PreparedReport.h"
 #include "platform/ReportTemplate.h"
 
-#include <QApplication>
+#include "platform/ReportProgress.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QThread>
-#include <QTimer>
-#include <atomic>
 #include <exception>
 #include <malloc.h>
 
 namespace {
-
-constexpr int ProgressDelayMs = 500;
-constexpr int ProgressRefreshMs = 100;
 
 QString progressText(int pages) { return QStringLiteral("正在生成报表，已生成 %1 页……").arg(pages); }
 
@@ -76,17 +72,24 @@ void keepWorkingMemory()
 std::unique_ptr<PreparedReport> prepareOffTheUserInterface(const ReportTemplate &reportTemplate,
                                                            const ReportData &data)
 {
+    return prepareOffTheUserInterface(reportTemplate, data, reportTemplate.paper());
+}
+
+std::unique_ptr<PreparedReport> prepareOffTheUserInterface(const ReportTemplate &reportTemplate,
+                                                           const ReportData &data, const ReportPaper &paper)
+{
     keepWorkingMemory();
     std::unique_ptr<PreparedReport> prepared;
     std::exception_ptr failure;
-    std::atomic<int> pages{0};
+    // Laid out pages are counted from the layout thread.
+    ReportProgress progress(QStringLiteral("生成报表"), progressText, 0, false);
     QThread *userInterface = QThread::currentThread();
 
     QEventLoop loop;
     QMetaObject::invokeMethod(LayoutThread::context(), [&] {
         try {
-            prepared = std::make_unique<PreparedReport>(reportTemplate, data,
-                                                        [&pages](int count) { pages.store(count); });
+            prepared = std::make_unique<PreparedReport>(reportTemplate, data, paper,
+                                                        [&progress](int count) { progress.setDone(count); });
             prepared->moveToThread(userInterface);
         } catch (...) {
             failure = std::current_exception();
@@ -94,30 +97,6 @@ std::unique_ptr<PreparedReport> prepareOffTheUserInterface(const ReportTemplate 
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-
-    std::unique_ptr<QProgressDialog> progress;
-    QTimer refresh;
-    refresh.setInterval(ProgressRefreshMs);
-    QObject::connect(&refresh, &QTimer::timeout, &loop, [&progress, &pages] {
-        if (progress)
-            progress->setLabelText(progressText(pages.load()));
-    });
-    QTimer showProgress;
-    showProgress.setSingleShot(true);
-    QObject::connect(&showProgress, &QTimer::timeout, &loop, [&] {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return;
-        progress = std::make_unique<QProgressDialog>(progressText(pages.load()), QString(), 0, 0,
-                                                     QApplication::activeWindow());
-        progress->setObjectName(QStringLiteral("ReportProgress"));
-        progress->setWindowTitle(QStringLiteral("生成报表"));
-        progress->setCancelButton(nullptr);
-        progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(0);
-        progress->show();
-        refresh.start();
-    });
-    showProgress.start(ProgressDelayMs);
     // Input waits: a second click must not start a second print meanwhile.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (failure)

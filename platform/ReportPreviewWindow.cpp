@@ -5,9 +5,11 @@
 #include "platform/PdfReport.h"
 #include "platform/Prompts.h"
 #include "platform/ReportFiles.h"
+#include "platform/ReportName.h"
 #include "platform/ReportOutput.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
+#include "platform/ReportProgress.h"
 #include "platform/ReportSheet.h"
 #include "platform/ReportTextCells.h"
 
@@ -40,6 +42,23 @@ QString &lastFolder()
 
 void rememberFolder(const QString &file) { lastFolder() = QFileInfo(file).absolutePath(); }
 
+bool sameFile(const QString &a, const QString &b) { return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath(); }
+
+// True when none of the files is there yet or the user lets them be replaced.
+bool mayReplace(const QString &caption, const QStringList &files)
+{
+    QStringList there;
+    for (const QString &file : files)
+        if (QFileInfo::exists(file))
+            there << QFileInfo(file).fileName();
+    if (there.isEmpty())
+        return true;
+    const QString text = there.size() == 1
+                             ? QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(there.first())
+                             : QStringLiteral("文件“%1”等 %2 个文件已经存在，要替换它们吗？").arg(there.first()).arg(there.size());
+    return prompts().question(caption, text);
+}
+
 const QString PdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 constexpr int DefaultJpegDpi = 150;
 constexpr int MinJpegDpi = 36;
@@ -68,9 +87,10 @@ private:
 } // namespace
 
 ReportPreviewWindow::ReportPreviewWindow(const QString &title, const ReportPages &pages, const QPageLayout &layout,
-                                         std::function<void(const QPageLayout &)> print, QWidget *parent)
-    : QDialog(parent), m_report(pages), m_layout(layout), m_print(std::move(print)), m_name(title),
-      m_view(new ReportPageView(this))
+                                         std::function<void(const QPageLayout &)> print, QWidget *parent,
+                                         std::function<const ReportPages *(const QPageLayout &)> relayout)
+    : QDialog(parent), m_report(&pages), m_layout(layout), m_print(std::move(print)), m_relayout(std::move(relayout)),
+      m_name(title), m_view(new ReportPageView(this))
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(title);
@@ -91,7 +111,7 @@ ReportPreviewWindow::ReportPreviewWindow(const QString &title, const ReportPages
 
 ReportPreviewWindow::~ReportPreviewWindow() = default;
 
-const ReportPages &ReportPreviewWindow::pages() const { return m_loaded ? *m_loaded : m_report; }
+const ReportPages &ReportPreviewWindow::pages() const { return m_loaded ? *m_loaded : *m_report; }
 
 QAction *ReportPreviewWindow::addAction(const QString &name, const QString &text, const QKeySequence &key,
                                         const std::function<void()> &slot)
@@ -220,7 +240,7 @@ void ReportPreviewWindow::takePageNumber()
 
 QString ReportPreviewWindow::suggestedFile(const QString &suffix) const
 {
-    return QDir(lastFolder()).filePath(m_name + suffix);
+    return QDir(lastFolder()).filePath(ReportName::safeFileName(m_name) + suffix);
 }
 
 QString ReportPreviewWindow::withSuffix(const QString &path, const QString &suffix)
@@ -243,21 +263,30 @@ void ReportPreviewWindow::load()
 
 void ReportPreviewWindow::save()
 {
-    QString path = prompts().saveFileName(QStringLiteral("保存"), suggestedFile(QStringLiteral(".pdf")), PdfFilter);
+    const QString caption = QStringLiteral("保存");
+    QString path = prompts().saveFileName(caption, suggestedFile(QStringLiteral(".pdf")), PdfFilter);
     if (path.isEmpty())
         return;
     path = withSuffix(path, QStringLiteral(".pdf"));
-    if (m_loaded)
+    const bool ontoItself = m_loaded && sameFile(path, m_loaded->path());
+    if (!ontoItself && !mayReplace(caption, {path}))
+        return;
+    if (m_loaded) {
         copyLoadedFile(path);
-    else
-        saveReportPdf(m_report, path);
+    } else {
+        ReportProgress progress(caption, QStringLiteral("正在保存"), m_report->pageCount());
+        if (!saveReportPdf(*m_report, path, progress.stepper())) {
+            showMessage(QStringLiteral("保存已取消，文件没有保存。"));
+            return;
+        }
+    }
     rememberFolder(path);
 }
 
 void ReportPreviewWindow::copyLoadedFile(const QString &path) const
 {
     // The file as it was: its text stays as selectable as it came.
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(m_loaded->path()).absoluteFilePath())
+    if (sameFile(path, m_loaded->path()))
         return;
     QFile::remove(path);
     if (!QFile::copy(m_loaded->path(), path))
@@ -270,9 +299,13 @@ void ReportPreviewWindow::print()
         m_print(m_layout);
         return;
     }
-    const ReportRun run{m_loaded->path(), m_loaded->pageLayout(0), m_loaded->pageCount()};
+    const ReportRun run{m_loaded->path(), m_loaded->pageLayout(0), m_loaded->pageCount(), m_name};
     std::unique_ptr<QPrinter> printer = reportOutput().choosePrinter(run);
-    if (printer && !printReportPages(*m_loaded, *printer, reportPrintOrder(m_loaded->pageCount(), *printer)))
+    if (!printer)
+        return;
+    const QList<int> order = reportPrintOrder(m_loaded->pageCount(), *printer);
+    ReportProgress progress(QStringLiteral("打印"), QStringLiteral("正在打印"), int(order.size()));
+    if (printReportPages(*m_loaded, *printer, order, progress.stepper()) == ReportPrintResult::NotStarted)
         throw AppError(QStringLiteral("打印机无法开始打印！"));
 }
 
@@ -326,8 +359,18 @@ void ReportPreviewWindow::pageSetup()
         fitLoadedFile();
         return;
     }
-    if (const std::optional<QPageLayout> chosen = reportOutput().pageSetup(m_layout))
-        m_layout = *chosen;
+    const std::optional<QPageLayout> chosen = reportOutput().pageSetup(m_layout);
+    if (!chosen)
+        return;
+    m_layout = *chosen;
+    if (!m_relayout)
+        return;
+    // The lines of a page shown before stand elsewhere now: the new pages show from the first.
+    if (const ReportPages *pages = m_relayout(m_layout)) {
+        m_report = pages;
+        m_layout = pages->pageLayout(0);
+        showPages(*pages);
+    }
 }
 
 void ReportPreviewWindow::fitLoadedFile()
@@ -346,11 +389,14 @@ void ReportPreviewWindow::exportExcel()
     const ReportSheetWriter &writer = reportSheetWriter();
     if (!writer)
         throw AppError(QStringLiteral("没有Excel导出。"));
-    QString path = prompts().saveFileName(QStringLiteral("导出到Excel"), suggestedFile(QStringLiteral(".xls")),
+    const QString caption = QStringLiteral("导出到Excel");
+    QString path = prompts().saveFileName(caption, suggestedFile(QStringLiteral(".xls")),
                                           QStringLiteral("Excel 文件 (*.xls)"));
     if (path.isEmpty())
         return;
     path = withSuffix(path, QStringLiteral(".xls"));
+    if (!mayReplace(caption, {path}))
+        return;
     writer(path, reportSheet(pages()));
     rememberFolder(path);
     if (!openFileWithDefaultProgram(path))
@@ -359,19 +405,27 @@ void ReportPreviewWindow::exportExcel()
 
 void ReportPreviewWindow::exportJpeg()
 {
-    QString path = prompts().saveFileName(QStringLiteral("导出为JPEG图片"), suggestedFile(QStringLiteral(".jpg")),
+    const QString caption = QStringLiteral("导出为JPEG图片");
+    QString path = prompts().saveFileName(caption, suggestedFile(QStringLiteral(".jpg")),
                                           QStringLiteral("JPEG 图片 (*.jpg)"));
     if (path.isEmpty())
         return;
     path = withSuffix(path, QStringLiteral(".jpg"));
+    if (!mayReplace(caption, jpegPageFiles(path, pages().pageCount())))
+        return;
     const std::optional<QString> dpiText = prompts().inputText(
-        QStringLiteral("导出为JPEG图片"), QStringLiteral("分辨率（每英寸点数）："), QString::number(DefaultJpegDpi));
+        caption, QStringLiteral("分辨率（每英寸点数）："), QString::number(DefaultJpegDpi));
     if (!dpiText)
         return;
     bool ok = false;
     const int dpi = dpiText->trimmed().toInt(&ok);
     if (!ok || dpi < MinJpegDpi || dpi > MaxJpegDpi)
         throw AppError(QStringLiteral("分辨率应是 %1 到 %2 之间的整数。").arg(MinJpegDpi).arg(MaxJpegDpi));
-    exportReportJpeg(pages(), path, dpi);
+    ReportProgress progress(caption, QStringLiteral("正在导出"), pages().pageCount());
+    exportReportJpeg(pages(), path, dpi, progress.stepper());
+    if (progress.cancelled()) {
+        showMessage(QStringLiteral("导出已取消，已写出的图片都已删除。"));
+        return;
+    }
     rememberFolder(path);
 }

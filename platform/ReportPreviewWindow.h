@@ -20,9 +20,12 @@ class ReportPreviewWindow : public QDialog {
     Q_OBJECT
 public:
     // The pages stay the caller's. print prints them through the report's own
-    // print, with the paper of the page setup.
+    // print, with the paper of the page setup; relayout lays the report out
+    // on that paper (without it the pages stay as they are). title names the
+    // document (ReportName) and the files offered.
     ReportPreviewWindow(const QString &title, const ReportPages &pages, const QPageLayout &layout,
-                        std::function<void(const QPageLayout &)> print, QWidget *parent = nullptr);
+                        std::function<void(const QPageLayout &)> print, QWidget *parent = nullptr,
+                        std::function<const ReportPages *(const QPageLayout &)> relayout = {});
     ~ReportPreviewWindow() override;
 
     // The pages shown: the report's, or those of a file loaded since.
@@ -57,14 +60,15 @@ private:
     void fitLoadedFile();
     void showPageNumber();
     void takePageNumber();
-    // Where file dialogs start, with name as the suggested file.
+    // Where file dialogs start, with the document's name as the suggested file.
     QString suggestedFile(const QString &suffix) const;
     static QString withSuffix(const QString &path, const QString &suffix);
 
-    const ReportPages &m_report;
+    const ReportPages *m_report;
     std::unique_ptr<PdfReport> m_loaded;
     QPageLayout m_layout;
     std::function<void(const QPageLayout &)> m_print;
+    std::function<const ReportPages *(const QPageLayout &)> m_relayout;
     QString m_name;
     ReportPageView *m_view;
     QLineEdit *m_pageBox = nullptr;

@@ -58,6 +58,8 @@ void SlipPrinting::fillAndPrepare(const PrintSteps &steps)
         SlipPrintTables::of(m_window)->fill(steps.path);
         report.fetch();
     });
+    // Every page of a slip carries its number.
+    report.setDocumentKeys({report.headerText(QStringLiteral("djh"))});
     // The layout runs after the commit, so the other program's writes never
     // wait for it; no message box holds the database either.
     if (steps.showPrintDialog)

@@ -504,7 +504,8 @@ void TestReport::systemPreviewPrintsThroughTheReport()
         window.findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
         window.reject();
     });
-    const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount()};
+    const ReportRun run{report.templateName(), report.prepared()->pageLayout(), report.prepared()->pageCount(),
+                        report.documentName()};
     reportOutput().preview(run, *report.prepared(), [&](const QPageLayout &layout) {
         ++printsAsked;
         paper = layout.fullRectPoints().size();
@@ -826,22 +827,30 @@ void TestReport::printersThatRefuseThePaper_data()
     QTest::addColumn<QSizeF>("printedOn");     // points; empty: refused
     QTest::addColumn<int>("sheets");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QPageLayout>("setup"); // the paper a page setup chose; invalid: none
 
     const QList<QSizeF> roll58{{58, 200}, {58, 297}, {210, 297}};
     const QList<QSizeF> roll80{{80, 200}, {80, 297}};
     const QList<QSizeF> a4only{{210, 297}};
     const auto pt = [](double wMm, double hMm) { return QSizeF(wMm / 25.4 * 72, hMm / 25.4 * 72); };
-    QTest::newRow("takes any size") << "58mm" << 3 << true << QList<QSizeF>{} << QSizeF() << 1 << QString();
-    QTest::newRow("58 roll, short slip") << "58mm" << 3 << false << roll58 << pt(58, 200) << 1 << QString();
-    QTest::newRow("58 roll, long slip") << "58mm" << 120 << false << roll58 << pt(58, 297) << 0 << QString();
-    QTest::newRow("58 template, 80 roll") << "58mm" << 3 << false << roll80 << pt(80, 200) << 1 << QString();
+    QTest::newRow("takes any size") << "58mm" << 3 << true << QList<QSizeF>{} << QSizeF() << 1 << QString() << QPageLayout();
+    QTest::newRow("58 roll, short slip") << "58mm" << 3 << false << roll58 << pt(58, 200) << 1 << QString() << QPageLayout();
+    QTest::newRow("58 roll, long slip") << "58mm" << 120 << false << roll58 << pt(58, 297) << 0 << QString() << QPageLayout();
+    QTest::newRow("58 template, 80 roll") << "58mm" << 3 << false << roll80 << pt(80, 200) << 1 << QString() << QPageLayout();
     QTest::newRow("80 template, 58 roll and A4") << "80mm" << 3 << false << roll58 << QSizeF() << 0
-                                                 << QStringLiteral("打印机“小票机”不支持80mm纸张");
+                                                 << QStringLiteral("打印机“小票机”不支持80mm纸张") << QPageLayout();
     QTest::newRow("80 template, only 58") << "80mm" << 3 << false << QList<QSizeF>{{58, 200}, {58, 297}} << QSizeF() << 0
-                                          << QStringLiteral("打印机“小票机”不支持80mm纸张");
+                                          << QStringLiteral("打印机“小票机”不支持80mm纸张") << QPageLayout();
     QTest::newRow("A4 template, roll printer") << "A4" << 3 << false << roll80 << QSizeF() << 0
-                                               << QStringLiteral("打印机“小票机”不支持A4纸张");
-    QTest::newRow("A4 template, A4 printer") << "A4" << 3 << false << a4only << pt(210, 297) << 1 << QString();
+                                               << QStringLiteral("打印机“小票机”不支持A4纸张") << QPageLayout();
+    QTest::newRow("A4 template, A4 printer") << "A4" << 3 << false << a4only << pt(210, 297) << 1 << QString() << QPageLayout();
+    const QMarginsF margins(10, 10, 10, 10);
+    QTest::newRow("A5 page setup, printer without A5")
+        << "A4" << 3 << false << a4only << pt(210, 297) << 1 << QString()
+        << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    QTest::newRow("landscape page setup, A4 printer")
+        << "A4" << 3 << false << a4only << pt(297, 210) << 1 << QString()
+        << QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins, QPageLayout::Millimeter);
 }
 
 void TestReport::printersThatRefuseThePaper()
@@ -853,13 +862,25 @@ void TestReport::printersThatRefuseThePaper()
     QFETCH(QSizeF, printedOn);
     QFETCH(int, sheets);
     QFETCH(QString, message);
+    QFETCH(QPageLayout, setup);
     ReportFixture f;
     PrinterPapers printer{QStringLiteral("小票机"), takesAnySize, {}};
     for (const QSizeF &size : listed)
         printer.sizes << QPageSize(size, QPageSize::Millimeter);
     f.output.useStandInPrinter(printer);
     f.use(slipTemplate(paper), slips({goodsNames(QStringLiteral("甲"), lines)}));
-    const QString pdf = f.printed();
+    QString pdf;
+    if (setup.isValid()) {
+        f.report.setShowPrintDialog(false);
+        runGuarded([&] {
+            f.report.prepare();
+            f.report.relayout(setup);
+            f.report.print();
+        });
+        pdf = f.output.runs().isEmpty() ? QString() : f.output.runs().last().pdf;
+    } else {
+        pdf = f.printed();
+    }
     if (!message.isEmpty()) {
         QCOMPARE(f.prompts.messages().size(), 1);
         QVERIFY2(f.prompts.messages().first().startsWith(message), qPrintable(f.prompts.messages().first()));

@@ -1,4 +1,6 @@
 #include "core/ReportSheetXls.h"
+#include "core/temp.h"
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FolderOpener.h"
 #include "platform/PdfReport.h"
@@ -17,12 +19,14 @@
 #include "support/ShopStatementData.h"
 #include "support/StatementReportData.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestDatabase.h"
 #include "support/XlsReadBack.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
@@ -334,6 +338,110 @@ void showActive(QWidget &window)
     QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
+// The slip numbers the system gives one day's slips, one after the other.
+QStringList systemSlipNumbers(int count)
+{
+    TestDataModule database;
+    Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    QStringList numbers;
+    for (int i = 0; i < count; ++i) {
+        numbers << NextDatedNumber();
+        database.exec(QStringLiteral("insert into x_djmxb(djh) values(:djh)"), {{QStringLiteral("djh"), numbers.last()}});
+    }
+    Clock::setNow(QDateTime());
+    return numbers;
+}
+
+// The shipped statement with a line per slip number.
+ReportData statementOfSlips(const QStringList &numbers)
+{
+    ReportData data = statementReportData(int(numbers.size()));
+    for (int i = 0; i < numbers.size(); ++i)
+        data.rows[0].details[i][QStringLiteral("ddbh")] = numbers.at(i);
+    return data;
+}
+
+const QStringList StatementTitles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
+                                     "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
+
+// A report of the shipped statement template in a temporary program folder.
+struct StatementReport {
+    TempProgramFolder folder;
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    Report report;
+
+    explicit StatementReport(const ReportData &data, const QString &templateFile = QStringLiteral("sdgck2w_dz.html"))
+    {
+        copyShippedTemplates(folder.path(), {templateFile});
+        report.setDataSource(std::make_shared<FixedReportData>(data));
+        if (!report.loadFromFile(QStringLiteral("report/") + templateFile))
+            QTest::qFail("the template did not load", __FILE__, __LINE__);
+        report.prepare();
+    }
+};
+
+QAction *actionOf(const QWidget &window, const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }
+
+QString pageTextOf(const ReportPages &pages, int page)
+{
+    QString text;
+    for (const ReportTextBox &box : pages.pageText(page))
+        text += box.text;
+    return text;
+}
+
+// A4 pages whose painting of one page waits until the progress window of
+// the work shows, notes its text and presses its "取消".
+class CancellingPages final : public ReportPages {
+public:
+    CancellingPages(int count, int cancelAt) : m_count(count), m_cancelAt(cancelAt) {}
+    int pageCount() const override { return m_count; }
+    QPageLayout pageLayout(int) const override
+    {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    }
+    void paintPage(QPainter &painter, int index) const override
+    {
+        highest = std::max(highest, index);
+        painter.drawText(QPointF(72, 72), QStringLiteral("第 %1 页").arg(index + 1));
+        if (index != m_cancelAt || !progressText.isNull())
+            return;
+        QWidget *progress = nullptr;
+        const bool shown = QTest::qWaitFor([&progress] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible())
+                    progress = widget;
+            return progress != nullptr;
+        });
+        if (!shown)
+            return;
+        progressText = progress->findChild<QLabel *>()->text();
+        QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+    }
+    QList<ReportTextBox> pageText(int) const override { return {}; }
+
+    mutable int highest = -1;
+    mutable QString progressText;
+
+private:
+    int m_count;
+    int m_cancelAt;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
 } // namespace
 
 class TestReportPreview : public QObject {
@@ -365,12 +473,24 @@ private slots:
     void loadedPdfFitsPageSetup();
     void posterPageStaysWithinPictureBound();
     void landscapePageTakesListedPaperTurned();
+    void pageSetupLaysOutAgain_data();
+    void pageSetupLaysOutAgain();
+    void fixedColumnsShrinkToANarrowerPaper();
+    void documentNames_data();
+    void documentNames();
+    void replacingAsksFirst_data();
+    void replacingAsksFirst();
+    void longJpegExportCancels();
+
+private:
+    QStringList m_slipNumbers;
 };
 
 void TestReportPreview::initTestCase()
 {
     installReportSheetWriter();
     QCOMPARE(shopSlipNumbers().first().size(), 14);
+    m_slipNumbers = shopSlipNumbers();
 }
 
 void TestReportPreview::toolBarInOrder()
@@ -1046,6 +1166,219 @@ void TestReportPreview::landscapePageTakesListedPaperTurned()
     const QPageLayout chosen = paperForPrinter(PdfReport::load(file)->pageLayout(0), office);
     QCOMPARE(chosen.pageSize().id(), QPageSize::A4);
     QCOMPARE(chosen.orientation(), QPageLayout::Landscape);
+}
+
+void TestReportPreview::pageSetupLaysOutAgain_data()
+{
+    QTest::addColumn<QPageLayout>("chosen");
+    const QMarginsF margins(10, 10, 10, 10);
+    QTest::newRow("A4 to A5") << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, margins,
+                                             QPageLayout::Millimeter);
+    QTest::newRow("portrait to landscape") << QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins,
+                                                          QPageLayout::Millimeter);
+}
+
+void TestReportPreview::pageSetupLaysOutAgain()
+{
+    QFETCH(QPageLayout, chosen);
+    StatementReport f(statementOfSlips(m_slipNumbers));
+    f.output.answerPageSetup(chosen);
+    f.output.answerPrintDialog();
+    QString pageBox;
+    QStringList shownTexts;
+    QList<QSize> shownSizes;
+    f.output.driveNextPreview([&](ReportPreviewWindow &window) {
+        actionOf(window, "actLast")->trigger();
+        actionOf(window, "actPageSetup")->trigger();
+        pageBox = window.pageBox()->text();
+        for (int page = 0; page < window.pages().pageCount(); ++page) {
+            shownSizes << window.pages().pageLayout(page).fullRectPoints().size();
+            shownTexts << pageTextOf(window.pages(), page);
+        }
+        actionOf(window, "actPrint")->trigger();
+    });
+    f.report.showPreview();
+
+    // The pages shown are on the paper chosen.
+    const int pages = int(shownSizes.size());
+    QCOMPARE(pageBox, QStringLiteral("1 / %1").arg(pages));
+    for (const QSize &size : shownSizes)
+        QCOMPARE(size, chosen.fullRectPoints().size());
+
+    // The print is the preview page for page, every column on every sheet, every line once.
+    const QString pdf = f.output.printedRuns().last().pdf;
+    QCOMPARE(PdfReadBack::pageCount(pdf), pages);
+    for (const QSizeF &size : PdfReadBack::pageSizes(pdf))
+        QCOMPARE(size.toSize(), chosen.fullRectPoints().size());
+    const QStringList printed = PdfReadBack::pageTexts(pdf);
+    const QStringList drawn = PdfReadBack::rawPageTexts(pdf);
+    QString allLines;
+    for (int page = 0; page < pages; ++page) {
+        QCOMPARE(sortedCharacters(printed.value(page)), sortedCharacters(shownTexts.at(page)));
+        const QString text = withoutSpaces(drawn.value(page));
+        for (const QString &title : StatementTitles)
+            QVERIFY2(text.contains(title), qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(title)));
+        allLines += text;
+    }
+    for (const QString &number : std::as_const(m_slipNumbers))
+        QCOMPARE(allLines.count(number), 1);
+}
+
+void TestReportPreview::fixedColumnsShrinkToANarrowerPaper()
+{
+    // Eleven columns of 62 pixels fit A4 (718 pixels inside its margins), not A5 (484).
+    QString cells;
+    QString titles;
+    for (int column = 1; column <= 11; ++column) {
+        titles += QStringLiteral("<th width=\"62\">列%1</th>").arg(column);
+        cells += QStringLiteral("<td width=\"62\">值%1</td>").arg(column);
+    }
+    const QString text = QStringLiteral("<html><head><meta name=\"paper\" content=\"A4\"><title>宽表</title></head><body>"
+                                        "<div data-band=\"page-header\"><table cellspacing=\"0\"><tr>%1</tr></table></div>"
+                                        "<div data-band=\"detail\"><table cellspacing=\"0\"><tr>%2</tr></table></div>"
+                                        "</body></html>")
+                             .arg(titles, cells);
+    TempProgramFolder folder;
+    RecordingReportOutput output;
+    QDir(folder.path()).mkpath(QStringLiteral("report"));
+    writeFile(folder.file(QStringLiteral("report/wide.html")), text.toUtf8());
+    Report report;
+    report.setDataSource(std::make_shared<FixedReportData>(statementReportData(3)));
+    QVERIFY(report.loadFromFile(QStringLiteral("report/wide")));
+    report.prepare();
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Millimeter);
+    const PreparedReport *pages = report.relayout(a5);
+    QCOMPARE(pages->pageLayout(0).fullRectPoints().size(), a5.fullRectPoints().size());
+    report.setShowPrintDialog(false);
+    report.print();
+    const QString printed = PdfReadBack::pageTexts(output.runs().last().pdf).value(0);
+    // Every column on the sheet, in its order, within the paper's width.
+    QVERIFY2(printed.contains(QRegularExpression(QStringLiteral("列1\\s+列2\\s+.*列10\\s+列11"))), qPrintable(printed));
+    QCOMPARE(printed.count(QRegularExpression(QStringLiteral("值1\\s+值2\\s+.*值10\\s+值11"))), 3);
+    const QRectF paper(QPointF(), a5.fullRectPoints().size());
+    for (const ReportTextBox &box : pages->pageText(0))
+        QVERIFY2(paper.contains(box.rect), qPrintable(box.text));
+}
+
+void TestReportPreview::documentNames_data()
+{
+    QTest::addColumn<QString>("templateFile");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("statement") << QStringLiteral("sdgck2w_dz.html")
+                               << QStringList{"张三", "2026-01-01", "2026-01-31"}
+                               << QStringLiteral("客户对账单_张三_2026-01-01_2026-01-31")
+                               << QStringLiteral("客户对账单_张三_2026-01-01_2026-01-31");
+    QTest::newRow("slip") << QStringLiteral("sdg4em.html") << QStringList{"20261213000001"}
+                          << QStringLiteral("销售单_20261213000001") << QStringLiteral("销售单_20261213000001");
+    QTest::newRow("characters a file name cannot hold")
+        << QStringLiteral("sdgck2w_dz.html") << QStringList{"A/B:药房*?\"<>|", "2026-01-01", "2026-01-31"}
+        << QStringLiteral("客户对账单_A/B:药房*?\"<>|_2026-01-01_2026-01-31")
+        << QStringLiteral("客户对账单_A_B_药房_______2026-01-01_2026-01-31");
+    QTest::newRow("a name ending in dots") << QStringLiteral("sdgck2w_dz.html") << QStringList{"..", "", ".."}
+                                           << QStringLiteral("客户对账单_.._..") << QStringLiteral("客户对账单_.._");
+    QTest::newRow("a very long customer name")
+        << QStringLiteral("sdgck2w_dz.html") << QStringList{QString(100, QChar(0x836F)), "2026-01-01", "2026-01-31"}
+        << QStringLiteral("客户对账单_") + QString(100, QChar(0x836F)) + QStringLiteral("_2026-01-01_2026-01-31")
+        << QStringLiteral("客户对账单_") + QString(61, QChar(0x836F));
+}
+
+void TestReportPreview::documentNames()
+{
+    QFETCH(QString, templateFile);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, title);
+    QFETCH(QString, file);
+    StatementReport f(statementReportData(5), templateFile);
+    f.report.setDocumentKeys(keys);
+    QString shownTitle;
+    QStringList offered;
+    f.output.driveNextPreview([&](ReportPreviewWindow &window) {
+        shownTitle = window.windowTitle();
+        for (const char *name : {"actSave", "actExportExcel", "actExportJpeg"}) {
+            f.prompts.answerCancel();
+            actionOf(window, name)->trigger();
+            offered << QFileInfo(f.prompts.shown().last().suggested).fileName();
+        }
+    });
+    f.report.showPreview();
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(f.output.runs().last().documentName, title);
+    QCOMPARE(offered, QStringList({file + ".pdf", file + ".xls", file + ".jpg"}));
+    QVERIFY(QString(file + ".jpg").toUtf8().size() <= 255);
+
+    // A print job carries the name too.
+    f.report.setShowPrintDialog(false);
+    f.report.print();
+    QCOMPARE(f.output.runs().last().documentName, title);
+}
+
+void TestReportPreview::replacingAsksFirst_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("save, kept") << QStringLiteral("actSave") << QStringLiteral("单.pdf") << false;
+    QTest::newRow("save, replaced") << QStringLiteral("actSave") << QStringLiteral("单.pdf") << true;
+    QTest::newRow("Excel, kept") << QStringLiteral("actExportExcel") << QStringLiteral("单.xls") << false;
+    QTest::newRow("Excel, replaced") << QStringLiteral("actExportExcel") << QStringLiteral("单.xls") << true;
+    QTest::newRow("JPEG, kept") << QStringLiteral("actExportJpeg") << QStringLiteral("单.jpg") << false;
+    QTest::newRow("JPEG, replaced") << QStringLiteral("actExportJpeg") << QStringLiteral("单.jpg") << true;
+}
+
+void TestReportPreview::replacingAsksFirst()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(bool, replace);
+    StatementFixture f(5);
+    setFileOpener([](const QString &) { return true; });
+    const QString path = f.folder.file(file);
+    writeFile(path, "旧的文件");
+    // The name is typed without its suffix: the file it becomes is the one asked about.
+    f.prompts.answerText(f.folder.file(QStringLiteral("单")));
+    replace ? f.prompts.answerYes() : f.prompts.answerNo();
+    if (replace && action == QLatin1String("actExportJpeg"))
+        f.prompts.answerText(QStringLiteral("72"));
+    f.action(action.toLatin1().constData())->trigger();
+    setFileOpener({});
+    QCOMPARE(f.prompts.pendingAnswers(), 0);
+    const ScriptedPrompts::Shown asked = f.prompts.shown().at(1);
+    QCOMPARE(asked.kind, QStringLiteral("question"));
+    QCOMPARE(asked.text, QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(file));
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(contentOf(path) == "旧的文件", !replace);
+    // The file and nothing beside it.
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), QStringList{file});
+}
+
+void TestReportPreview::longJpegExportCancels()
+{
+    TempProgramFolder folder;
+    ScriptedPrompts prompts;
+    CancellingPages pages(200, 3);
+    ReportPreviewWindow window(QStringLiteral("单"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
+    showActive(window);
+    // A picture of an earlier export stays as it was.
+    const QString earlier = folder.file(QStringLiteral("单_2.jpg"));
+    writeFile(earlier, "早先的图片");
+    prompts.answerText(folder.file(QStringLiteral("单")));
+    prompts.answerYes();
+    prompts.answerText(QStringLiteral("36"));
+    window.exportJpeg();
+
+    QCOMPARE(pages.progressText, QStringLiteral("正在导出，已完成 3 / 200 页……"));
+    // The button takes effect after the page it was pressed on.
+    QCOMPARE(pages.highest, 3);
+    QCOMPARE(prompts.messages(), QStringList{QStringLiteral("导出已取消，已写出的图片都已删除。")});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("单_2.jpg")});
+    QCOMPARE(contentOf(earlier), QByteArray("早先的图片"));
+    // The progress window went with the work.
+    QVERIFY(window.isVisible());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!(widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible()));
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -261,6 +261,7 @@ private slots:
         QCOMPARE(f.prompts.shown().size(), 0);
         QCOMPARE(f.output.runs().size(), 1);
         QCOMPARE(f.output.runs().first().kind, QStringLiteral("preview"));
+        QCOMPARE(f.output.runs().first().documentName, QStringLiteral("销售单_") + f.window().Edit2->text());
         const QStringList pages = f.lastPages();
         QCOMPARE(pages.size(), 3);
         const QList<QSizeF> sizes = PdfReadBack::pageSizes(f.lastPdf());

@@ -110,6 +110,8 @@ private slots:
         QCOMPARE(f.output.runs().size(), 1);
         QCOMPARE(f.output.runs().first().kind, QStringLiteral("preview"));
         QCOMPARE(f.output.runs().first().templateFile, TemplateFile);
+        // Named by its customer and period: the next statement is offered under another name.
+        QCOMPARE(f.output.runs().first().documentName, QStringLiteral("客户对账单_张三_2024-01-01_2024-03-31"));
         const QString text = f.printedText();
         for (const char *shown : {"康宁大药房", "张三", "账期：2024-01-01 到 2024-03-31", "上期余额(欠款)", "小计", "总计",
                                   "60.00", "13800000000", "王会计"})

@@ -50,16 +50,24 @@ double attribute(const QXmlStreamReader &reader, const char *name)
 
 namespace PdfReadBack {
 
-QStringList pageTexts(const QString &pdf)
+namespace {
+
+QStringList pdfToText(const QString &pdf, const QString &mode)
 {
-    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                                          QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
+    QStringList pages = run(QStringLiteral("pdftotext"), {mode, QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                          QStringLiteral("-")})
                             .split(QLatin1Char('\f'));
     // The last page ends with a form feed too.
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
 }
+
+} // namespace
+
+QStringList pageTexts(const QString &pdf) { return pdfToText(pdf, QStringLiteral("-layout")); }
+
+QStringList rawPageTexts(const QString &pdf) { return pdfToText(pdf, QStringLiteral("-raw")); }
 
 int pageCount(const QString &pdf)
 {

@@ -9,6 +9,9 @@
 namespace PdfReadBack {
 // The text of each page (pdftotext -layout, split at the form feeds).
 QStringList pageTexts(const QString &pdf);
+// The same in the order the text was drawn (pdftotext -raw): the lines of a
+// wrapped table cell come one after the other.
+QStringList rawPageTexts(const QString &pdf);
 int pageCount(const QString &pdf);
 // Each page's size in points.
 QList<QSizeF> pageSizes(const QString &pdf);

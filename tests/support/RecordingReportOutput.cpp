@@ -1,6 +1,7 @@
 #include "support/RecordingReportOutput.h"
 
 #include "platform/ReportFiles.h"
+#include "platform/ReportPreviewWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ std::unique_ptr<QPrinter> RecordingReportOutput::pdfPrinter(const ReportRun &run
 
 std::unique_ptr<QPrinter> RecordingReportOutput::defaultPrinter(const ReportRun &run)
 {
-    Run record{QStringLiteral("print"), run.templateFile, false, {}};
+    Run record{QStringLiteral("print"), run.templateFile, run.documentName, false, {}};
     auto printer = pdfPrinter(run, record, std::exchange(m_refuse, false));
     m_runs << record;
     return printer;
@@ -53,7 +54,7 @@ std::unique_ptr<QPrinter> RecordingReportOutput::defaultPrinter(const ReportRun 
 
 std::unique_ptr<QPrinter> RecordingReportOutput::choosePrinter(const ReportRun &run)
 {
-    Run record{QStringLiteral("print"), run.templateFile, true, {}};
+    Run record{QStringLiteral("print"), run.templateFile, run.documentName, true, {}};
     if (m_answers.isEmpty()) {
         QTest::qFail("the printer dialog was shown without a scripted answer", __FILE__, __LINE__);
         m_runs << record;
@@ -75,9 +76,15 @@ std::unique_ptr<QPrinter> RecordingReportOutput::choosePrinter(const ReportRun &
 }
 
 void RecordingReportOutput::preview(const ReportRun &run, const ReportPages &pages,
-                                    const std::function<void(const QPageLayout &)> &print)
+                                    const std::function<void(const QPageLayout &)> &print, const ReportRelayout &relayout)
 {
-    Run record{QStringLiteral("preview"), run.templateFile, false, {}};
+    if (m_drive) {
+        m_runs << Run{QStringLiteral("preview"), run.templateFile, run.documentName, false, {}};
+        ReportPreviewWindow window(run.documentName, pages, run.pageLayout, print, nullptr, relayout);
+        std::exchange(m_drive, {})(window);
+        return;
+    }
+    Run record{QStringLiteral("preview"), run.templateFile, run.documentName, false, {}};
     record.pdf = m_folder.filePath(QStringLiteral("run-%1.pdf").arg(++m_files, 3, 10, QLatin1Char('0')));
     m_runs << record;
     saveReportPdf(pages, record.pdf);

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
+
+class ReportPreviewWindow;
 
 // Prints every run of the reports into its own PDF file in a temporary
 // folder, answers the printer dialog from a script, and "shows" a preview by
@@ -16,6 +19,8 @@ public:
     struct Run {
         QString kind; // "preview" or "print"
         QString templateFile;
+        // The document's name (the preview's title, the print job's name).
+        QString documentName;
         bool dialogAsked = false;
         // The PDF written; empty when the dialog was cancelled.
         QString pdf;
@@ -29,6 +34,9 @@ public:
     void cancelPrintDialog();
     // The next preview presses its print button once its pages are written.
     void pressPrintInNextPreview() { ++m_pressPrint; }
+    // The next preview is the real window, handed to drive before it would
+    // show (its dialogs still go through this output).
+    void driveNextPreview(std::function<void(ReportPreviewWindow &)> drive) { m_drive = std::move(drive); }
     // The next printer handed out cannot start its print.
     void refuseNextPrint() { m_refuse = true; }
     // From now on the printers are this one, with the paper it takes.
@@ -42,8 +50,8 @@ public:
 
     std::unique_ptr<QPrinter> defaultPrinter(const ReportRun &run) override;
     std::unique_ptr<QPrinter> choosePrinter(const ReportRun &run) override;
-    void preview(const ReportRun &run, const ReportPages &pages,
-                 const std::function<void(const QPageLayout &)> &print) override;
+    void preview(const ReportRun &run, const ReportPages &pages, const std::function<void(const QPageLayout &)> &print,
+                 const ReportRelayout &relayout = {}) override;
     // The page setup dialog keeps the paper it was given unless told otherwise.
     std::optional<QPageLayout> pageSetup(const QPageLayout &layout) override;
     void answerPageSetup(const QPageLayout &layout) { m_pageSetup = layout; }
@@ -62,6 +70,7 @@ private:
     QList<Run> m_runs;
     QList<Answer> m_answers;
     int m_pressPrint = 0;
+    std::function<void(ReportPreviewWindow &)> m_drive;
     std::optional<QPageLayout> m_pageSetup;
     bool m_pageSetupCancelled = false;
     bool m_refuse = false;

@@ -36,42 +36,43 @@ QString ScriptedPrompts::nextAnswer(const QString &kind)
 
 void ScriptedPrompts::message(const QString &caption, const QString &text, Icon)
 {
-    m_shown.append({QStringLiteral("message"), caption, text, QString()});
+    m_shown.append({QStringLiteral("message"), caption, text, QString(), QString()});
 }
 
 bool ScriptedPrompts::question(const QString &caption, const QString &text)
 {
-    m_shown.append({QStringLiteral("question"), caption, text, QString()});
+    m_shown.append({QStringLiteral("question"), caption, text, QString(), QString()});
     return nextAnswer(QStringLiteral("question")) == QLatin1String("yes");
 }
 
 std::optional<QString> ScriptedPrompts::inputText(const QString &caption, const QString &label, const QString &)
 {
-    m_shown.append({QStringLiteral("input"), caption, label, QString()});
+    m_shown.append({QStringLiteral("input"), caption, label, QString(), QString()});
     const QString answer = nextAnswer(QStringLiteral("input"));
     if (!answer.startsWith(QLatin1String("text:")))
         return std::nullopt;
     return answer.mid(5);
 }
 
-QString ScriptedPrompts::fileAnswer(const QString &kind, const QString &caption, const QString &filter)
+QString ScriptedPrompts::fileAnswer(const QString &kind, const QString &caption, const QString &filter,
+                                    const QString &suggested)
 {
-    m_shown.append({kind, caption, QString(), filter});
+    m_shown.append({kind, caption, QString(), filter, suggested});
     const QString answer = nextAnswer(kind);
     return answer.startsWith(QLatin1String("text:")) ? answer.mid(5) : QString();
 }
 
-QString ScriptedPrompts::openFileName(const QString &caption, const QString &, const QString &filter)
+QString ScriptedPrompts::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
-    return fileAnswer(QStringLiteral("open"), caption, filter);
+    return fileAnswer(QStringLiteral("open"), caption, filter, folder);
 }
 
-QString ScriptedPrompts::saveFileName(const QString &caption, const QString &, const QString &filter)
+QString ScriptedPrompts::saveFileName(const QString &caption, const QString &folder, const QString &filter)
 {
-    return fileAnswer(QStringLiteral("save"), caption, filter);
+    return fileAnswer(QStringLiteral("save"), caption, filter, folder);
 }
 
-QString ScriptedPrompts::existingFolder(const QString &caption, const QString &)
+QString ScriptedPrompts::existingFolder(const QString &caption, const QString &folder)
 {
-    return fileAnswer(QStringLiteral("folder"), caption);
+    return fileAnswer(QStringLiteral("folder"), caption, {}, folder);
 }

@@ -14,6 +14,7 @@ public:
         QString caption;
         QString text;
         QString filter; // of a file dialog
+        QString suggested; // the folder or file a file dialog starts with
     };
 
     ScriptedPrompts();
@@ -43,7 +44,7 @@ public:
 
 private:
     QString nextAnswer(const QString &kind);
-    QString fileAnswer(const QString &kind, const QString &caption, const QString &filter = {});
+    QString fileAnswer(const QString &kind, const QString &caption, const QString &filter, const QString &suggested);
 
     QStringList m_answers;
     QList<Shown> m_shown;

@@ -1,0 +1,57 @@
+#include "platform/ReportName.h"
+
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+
+namespace {
+// Linux takes 255 bytes in a name; a Chinese character is three of them.
+constexpr qsizetype MaxNameBytes = 200;
+const QString Fallback = QStringLiteral("报表");
+} // namespace
+
+namespace ReportName {
+
+QString titleOf(const QString &templateText, const QString &fallback)
+{
+    static const QRegularExpression title(QStringLiteral("<title\\b[^>]*>(.*?)</title\\s*>"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = title.match(templateText);
+    QString text = match.hasMatch() ? QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText() : QString();
+    static const QRegularExpression bracket(QStringLiteral("[（(]"));
+    const qsizetype at = text.indexOf(bracket);
+    if (at >= 0)
+        text.truncate(at);
+    text = text.simplified();
+    return text.isEmpty() ? fallback : text;
+}
+
+QString documentName(const QString &title, const QStringList &keys)
+{
+    QStringList parts{title};
+    for (const QString &key : keys)
+        if (!key.trimmed().isEmpty())
+            parts << key.trimmed();
+    return parts.join(QLatin1Char('_'));
+}
+
+QString safeFileName(const QString &name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const bool illegal = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\\/:*?\"<>|").contains(c);
+        safe += illegal ? QLatin1Char('_') : c;
+    }
+    static const QRegularExpression ends(QStringLiteral("^[\\s.]+|[\\s.]+$"));
+    safe.remove(ends);
+    while (safe.toUtf8().size() > MaxNameBytes)
+        safe.chop(1);
+    // A cut may leave a lone half of a character pair or a dot at the end.
+    if (!safe.isEmpty() && safe.back().isHighSurrogate())
+        safe.chop(1);
+    safe.remove(ends);
+    return safe.isEmpty() ? Fallback : safe;
+}
+
+} // namespace ReportName
