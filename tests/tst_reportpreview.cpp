@@ -338,20 +338,6 @@ void showActive(QWidget &window)
     QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
-// The slip numbers the system gives one day's slips, one after the other.
-QStringList systemSlipNumbers(int count)
-{
-    TestDataModule database;
-    Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
-    QStringList numbers;
-    for (int i = 0; i < count; ++i) {
-        numbers << NextDatedNumber();
-        database.exec(QStringLiteral("insert into x_djmxb(djh) values(:djh)"), {{QStringLiteral("djh"), numbers.last()}});
-    }
-    Clock::setNow(QDateTime());
-    return numbers;
-}
-
 // The shipped statement with a line per slip number.
 ReportData statementOfSlips(const QStringList &numbers)
 {
@@ -435,12 +421,6 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 } // namespace
 
