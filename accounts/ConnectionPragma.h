@@ -17,15 +17,21 @@ private:
 
 // While one lives, a write transaction of democnn that replaces a whole
 // statement lets the other program in sooner: its commit does not wait for
-// the disk, and the pages it frees are not overwritten with zeros, since the
-// statement replacing them fills them again. A power cut may take such a
-// commit back, never damage the file; whoever must be sure of it calls
-// syncWriteAheadLog() once the lock is let go.
+// the disk. A power cut may take such a commit back, never damage the file;
+// whoever must be sure of it calls syncWriteAheadLog() once the lock is let
+// go. The pages it frees are overwritten with zeros as by every other write:
+// the statements are customers' purchases.
 class ShortLockWrites {
 public:
     ShortLockWrites();
 
 private:
     ConnectionPragma m_unsynced;
-    ConnectionPragma m_unzeroed;
 };
+
+// After a write transaction of democnn that deleted statement rows: the
+// freed pages are zeros in the file, but the write-ahead log still holds
+// them as earlier commits wrote them, so it is copied in and emptied. The
+// other program waits for that a moment at most; a log it uses longer keeps
+// them until the next statement write.
+void forgetDeletedRows();

@@ -3,6 +3,7 @@
 #include <QVector>
 #include <functional>
 
+#include "accounts/ShownStatement.h"
 #include "core/KqrGrid.h"
 #include "ui_cwskgl.h"
 
@@ -74,8 +75,11 @@ private:
     QString keySelectedStatement();
     // Loads the statement template, fills the print tables and prepares the
     // report in one write transaction, then previews it. A missing template
-    // is said and changes nothing.
-    void printStatement(const std::function<void()> &fill);
+    // is said and changes nothing; so is a built statement that the other
+    // program has replaced: fill then returns false before it writes.
+    void printStatement(const std::function<bool()> &fill);
 
     bool m_shown = false;
+    // The scratch statement DBGridEh2 shows; its actions work on no other.
+    ShownStatement m_statement;
 };

@@ -36,6 +36,23 @@ void syncWriteAheadLog(const QString &connectionName)
         throw DbError(QString::fromUtf8(sqlite3_errstr(result)));
 }
 
+void emptyWriteAheadLog(const QString &connectionName, int waitMs)
+{
+    sqlite3 *db = sqliteHandle(connectionName);
+    int previous = 0;
+    {
+        SqliteStatement timeout(connectionName, QStringLiteral("PRAGMA busy_timeout"));
+        timeout.next();
+        previous = int(timeout.integer(0));
+    }
+    // While the log is emptied the other program's writes wait: not long.
+    sqlite3_busy_timeout(db, waitMs);
+    // What failed here failed after the user's change was stored; the next
+    // call empties the log, and the other program's own commits carry on.
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, previous);
+}
+
 QVariant driverValue(const SqliteValue &value)
 {
     switch (value.kind) {

@@ -73,3 +73,9 @@ sqlite3 *sqliteHandle(const QString &connectionName);
 // Puts on the disk what the connection's commits left in the write-ahead log
 // without waiting for it (synchronous=NORMAL). Throws DbError when it fails.
 void syncWriteAheadLog(const QString &connectionName);
+
+// Copies the write-ahead log into the file and empties it: the log keeps
+// every page as earlier commits wrote it, deleted rows included, until it
+// starts over. Waits for the other program's reads and writes at most
+// waitMs; a log in use longer than that keeps its pages until the next call.
+void emptyWriteAheadLog(const QString &connectionName, int waitMs);
