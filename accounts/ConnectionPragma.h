@@ -29,9 +29,16 @@ private:
     ConnectionPragma m_unsynced;
 };
 
-// After a write transaction of democnn that deleted statement rows: the
-// freed pages are zeros in the file, but the write-ahead log still holds
-// them as earlier commits wrote them, so it is copied in and emptied. The
-// other program waits for that a moment at most; a log it uses longer keeps
-// them until the next statement write.
+// After a build or a save: the pages it freed, zeros now, replace their
+// earlier content in the file at once, not at some later checkpoint. The
+// log is not emptied here: a million-line write that follows would have to
+// grow it again while holding the lock, and its frames overwrite the log's
+// earlier ones.
+void writeFreedPagesIntoFile();
+
+// After statements were deleted: their pages are zeros in the file, and
+// the write-ahead log, which still holds them as earlier commits wrote
+// them, is copied in and emptied. The other program waits for that a
+// moment at most; a log it uses longer keeps them until the next deletion
+// or until the last program closes the file.
 void forgetDeletedRows();

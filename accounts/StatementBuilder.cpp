@@ -576,7 +576,7 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
         const ShortLockWrites quick;
         inWriteTransaction([&] { run.write(outcome.totals, staged); });
     }
-    forgetDeletedRows();
+    writeFreedPagesIntoFile();
     m_progress.progress(0, 100, 0);
     return outcome;
 }

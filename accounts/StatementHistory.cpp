@@ -193,7 +193,7 @@ SaveOutcome saveScratchStatement(const QString &linesSql, const ShownStatement &
         return outcome;
     // Saved is said only once the disk has it, but the other program need not wait for that.
     syncWriteAheadLog(TDemoDM::connectionName());
-    forgetDeletedRows();
+    writeFreedPagesIntoFile();
     return outcome;
 }
 

@@ -36,6 +36,13 @@ void syncWriteAheadLog(const QString &connectionName)
         throw DbError(QString::fromUtf8(sqlite3_errstr(result)));
 }
 
+// What fails here fails after the user's change was stored; the next
+// checkpoint copies what this one could not.
+void checkpointWriteAheadLog(const QString &connectionName)
+{
+    sqlite3_wal_checkpoint_v2(sqliteHandle(connectionName), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 void emptyWriteAheadLog(const QString &connectionName, int waitMs)
 {
     sqlite3 *db = sqliteHandle(connectionName);
@@ -47,8 +54,6 @@ void emptyWriteAheadLog(const QString &connectionName, int waitMs)
     }
     // While the log is emptied the other program's writes wait: not long.
     sqlite3_busy_timeout(db, waitMs);
-    // What failed here failed after the user's change was stored; the next
-    // call empties the log, and the other program's own commits carry on.
     sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(db, previous);
 }
