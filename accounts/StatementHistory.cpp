@@ -87,9 +87,9 @@ QString linesToCopy()
 }
 
 // Stages the scratch lines in the order of linesSql, a hundredth of them or
-// fewer at a time, reporting each step; returns how many. Between the steps
-// the window paints: no statement reads and no transaction is open then.
-int stageLines(StagedTable &staged, const QString &linesSql, StatementProgress &progress)
+// fewer at a time, reporting each step. Between the steps the window
+// paints: no statement reads and no transaction is open then.
+void stageLines(StagedTable &staged, const QString &linesSql, StatementProgress &progress)
 {
     const LineOrder order(linesSql);
     const int count = order.lines();
@@ -109,7 +109,6 @@ int stageLines(StagedTable &staged, const QString &linesSql, StatementProgress &
         copy.execute();
         progress.progress(0, count, done);
     }
-    return count;
 }
 
 void copySummary(const Query &summary)
