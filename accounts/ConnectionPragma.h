@@ -17,15 +17,28 @@ private:
 
 // While one lives, a write transaction of democnn that replaces a whole
 // statement lets the other program in sooner: its commit does not wait for
-// the disk, and the pages it frees are not overwritten with zeros, since the
-// statement replacing them fills them again. A power cut may take such a
-// commit back, never damage the file; whoever must be sure of it calls
-// syncWriteAheadLog() once the lock is let go.
+// the disk. A power cut may take such a commit back, never damage the file;
+// whoever must be sure of it calls syncWriteAheadLog() once the lock is let
+// go. The pages it frees are overwritten with zeros as by every other write:
+// the statements are customers' purchases.
 class ShortLockWrites {
 public:
     ShortLockWrites();
 
 private:
     ConnectionPragma m_unsynced;
-    ConnectionPragma m_unzeroed;
 };
+
+// After a build or a save: the pages it freed, zeros now, replace their
+// earlier content in the file at once, not at some later checkpoint. The
+// log is not emptied here: a million-line write that follows would have to
+// grow it again while holding the lock, and its frames overwrite the log's
+// earlier ones.
+void writeFreedPagesIntoFile();
+
+// After statements were deleted: their pages are zeros in the file, and
+// the write-ahead log, which still holds them as earlier commits wrote
+// them, is copied in and emptied. The other program waits for that a
+// moment at most; a log it uses longer keeps them until the next deletion
+// or until the last program closes the file.
+void forgetDeletedRows();

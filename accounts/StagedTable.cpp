@@ -131,13 +131,6 @@ void StagedTable::Batches::finish()
     m_open = false;
 }
 
-int StagedTable::insert(const QString &columns, const QString &select)
-{
-    SqliteStatement insert(connection(), QStringLiteral("insert into %1(%2) %3").arg(m_staged, columns, select));
-    insert.execute();
-    return insert.changes();
-}
-
 void StagedTable::moveIntoTable()
 {
     if (lastIdGiven() <= m_lastId) {

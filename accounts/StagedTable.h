@@ -41,10 +41,6 @@ public:
         int m_rows = 0;
     };
 
-    // Inserts the rows of select, in its order, into the given columns of
-    // the copy, in one statement; returns how many.
-    int insert(const QString &columns, const QString &select);
-
     // Moves the staged rows into the table; inside a write transaction.
     void moveIntoTable();
 

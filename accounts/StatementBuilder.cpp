@@ -576,6 +576,7 @@ StatementOutcome StatementBuilder::build(const StatementRequest &request)
         const ShortLockWrites quick;
         inWriteTransaction([&] { run.write(outcome.totals, staged); });
     }
+    writeFreedPagesIntoFile();
     m_progress.progress(0, 100, 0);
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "accounts/StatementHistory.h"
 
 #include "accounts/ConnectionPragma.h"
+#include "accounts/ShownStatement.h"
 #include "accounts/StagedTable.h"
 #include "accounts/StatementBuilder.h"
 #include "core/DataMod.h"
@@ -11,6 +12,8 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // A stored day as a date; Null when empty.
@@ -19,19 +22,19 @@ QDate storedDay(const QVariant &stored) { return DbValues::toDay(stored.toString
 // A stored number; Null stays Null.
 QVariant storedNumber(const QVariant &stored) { return stored.isNull() ? QVariant() : QVariant(stored.toDouble()); }
 
-void execute(const QString &sql, const QVariantMap &params = {})
+int execute(const QString &sql, const QVariantMap &params = {})
 {
     Query *q = DemoDM->qup;
     q->close();
     q->setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q->setParam(it.key(), it.value());
-    q->execSql();
+    return q->execSql();
 }
 
 // The row ids of the scratch lines in the order of linesSql's "order by",
-// numbered in a table private to the connection: sorting the ids alone
-// costs a fraction of sorting whole lines. Emptied with the object.
+// numbered from 1 in a table private to the connection: sorting the ids
+// alone costs a fraction of sorting whole lines. Emptied with the object.
 class LineOrder {
 public:
     explicit LineOrder(const QString &linesSql)
@@ -39,8 +42,8 @@ public:
         execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS x_cwmxb_order(n INTEGER PRIMARY KEY, line INTEGER)"));
         execute(QStringLiteral("delete from temp.x_cwmxb_order"));
         const qsizetype order = linesSql.lastIndexOf(QLatin1String("order by"), -1, Qt::CaseInsensitive);
-        execute(QStringLiteral("insert into temp.x_cwmxb_order(line) select iid from x_cwmxb ") +
-                (order < 0 ? QString() : linesSql.mid(order)));
+        m_lines = execute(QStringLiteral("insert into temp.x_cwmxb_order(line) select iid from x_cwmxb ") +
+                          (order < 0 ? QString() : linesSql.mid(order)));
     }
     ~LineOrder()
     {
@@ -52,12 +55,17 @@ public:
     }
     LineOrder(const LineOrder &) = delete;
     LineOrder &operator=(const LineOrder &) = delete;
+
+    int lines() const { return m_lines; }
+
+private:
+    int m_lines = 0;
 };
 
-// The lines in the order of LineOrder as one select of the values a
-// line-by-line copy would write: texts as text, days as a valid yyyy-MM-dd
-// day or Null, amounts as real numbers or Null. The text columns turn Null
-// into the empty text themselves.
+// The lines numbered :first to :last in LineOrder, in that order, as one
+// select of the values a line-by-line copy would write: texts as text, days
+// as a valid yyyy-MM-dd day or Null, amounts as real numbers or Null. The
+// text columns turn Null into the empty text themselves.
 QString linesToCopy()
 {
     const auto text = [](const char *c) { return QStringLiteral("cast(%1 as text)").arg(QLatin1String(c)); };
@@ -74,7 +82,33 @@ QString linesToCopy()
                              day("jsrq")};
     // The order's table leads the join: its rows come in their numbers' order.
     return QStringLiteral("select ") + values.join(QLatin1Char(',')) +
-           QStringLiteral(" from temp.x_cwmxb_order o cross join x_cwmxb m on m.iid=o.line order by o.n");
+           QStringLiteral(" from temp.x_cwmxb_order o cross join x_cwmxb m on m.iid=o.line "
+                          "where o.n between :first and :last order by o.n");
+}
+
+// Stages the scratch lines in the order of linesSql, a hundredth of them or
+// fewer at a time, reporting each step. Between the steps the window
+// paints: no statement reads and no transaction is open then.
+void stageLines(StagedTable &staged, const QString &linesSql, StatementProgress &progress)
+{
+    const LineOrder order(linesSql);
+    const int count = order.lines();
+    progress.progress(0, count, 0);
+    SqliteStatement copy(TDemoDM::connectionName(),
+                         QStringLiteral("insert into %1(khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,"
+                                        "ksrq,jsrq) ")
+                                 .arg(staged.name()) +
+                             linesToCopy());
+    const int first = copy.parameterIndex(QStringLiteral(":first"));
+    const int last = copy.parameterIndex(QStringLiteral(":last"));
+    const int step = std::max(1, (count + 99) / 100);
+    for (int done = 0; done < count;) {
+        copy.bindInteger(first, done + 1);
+        done = std::min(count, done + step);
+        copy.bindInteger(last, done);
+        copy.execute();
+        progress.progress(0, count, done);
+    }
 }
 
 void copySummary(const Query &summary)
@@ -124,46 +158,56 @@ void SavedStatement::bindLinesCondition(Query &query) const
 
 namespace StatementHistory {
 
-bool saveScratchStatement(const QString &linesSql, StatementProgress &progress)
+SaveOutcome saveScratchStatement(const QString &linesSql, const ShownStatement &shown, StatementProgress &progress)
 {
     // Staged first, holding no lock; only the copying is one write transaction.
-    Query *summary = DemoDM->qcxbd;
-    const auto closed = qScopeGuard([&] { summary->close(); });
-    summary->close();
-    summary->setSql(QStringLiteral("select * from x_cwhzb order by iid "));
-    summary->open();
-    if (summary->isEmpty())
-        return false;
-    // The built statement's own key, whatever the edits show by now.
-    const QVariantMap key{{QStringLiteral("khmc"), summary->fieldText(QStringLiteral("khmc"))},
-                          {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
-                          {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
     StagedTable staged(QStringLiteral("x_cwmxb_bak"));
-    const LineOrder order(linesSql);
-    const int count = staged.insert(
-        QStringLiteral("khbh,khmc,drq,strdrq,djh,spmc,xhgg,dw,sl,dj,je,yfkje,qkje,bzsm,ksrq,jsrq"), linesToCopy());
-    progress.progress(0, count, 0);
-    progress.progress(0, count, count);
+    stageLines(staged, linesSql, progress);
+    SaveOutcome outcome = SaveOutcome::Saved;
     {
         const ShortLockWrites quick;
-        inWriteTransaction([&] {
+        outcome = inWriteTransaction([&] {
+            // The lines staged are those shown only while the scratch tables still hold them.
+            if (!shown.stillHeld())
+                return SaveOutcome::Replaced;
+            Query *summary = DemoDM->qcxbd;
+            const auto closed = qScopeGuard([&] { summary->close(); });
+            summary->close();
+            summary->setSql(QStringLiteral("select * from x_cwhzb order by iid "));
+            summary->open();
+            if (summary->isEmpty())
+                return SaveOutcome::NothingBuilt;
+            // The built statement's own key, whatever the edits show by now.
+            const QVariantMap key{{QStringLiteral("khmc"), summary->fieldText(QStringLiteral("khmc"))},
+                                  {QStringLiteral("ksrq"), summary->field(QStringLiteral("ksrq"))},
+                                  {QStringLiteral("jsrq"), summary->field(QStringLiteral("jsrq"))}};
             execute(QStringLiteral("delete from x_cwmxb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
             execute(QStringLiteral("delete from x_cwhzb_bak where khmc= :khmc and ksrq= :ksrq and jsrq= :jsrq "), key);
             staged.moveIntoTable();
             copySummary(*summary);
+            return SaveOutcome::Saved;
         });
     }
+    if (outcome != SaveOutcome::Saved)
+        return outcome;
     // Saved is said only once the disk has it, but the other program need not wait for that.
     syncWriteAheadLog(TDemoDM::connectionName());
-    return true;
+    writeFreedPagesIntoFile();
+    return outcome;
 }
 
-void emptyScratchStatement()
+bool emptyScratchStatement(const ShownStatement &shown)
 {
-    inWriteTransaction([] {
+    const bool emptied = inWriteTransaction([&] {
+        if (!shown.stillHeld())
+            return false;
         execute(QStringLiteral("delete from x_cwmxb "));
         execute(QStringLiteral("delete from x_cwhzb "));
+        return true;
     });
+    if (emptied)
+        forgetDeletedRows();
+    return emptied;
 }
 
 void listSaved(const QString &customerFilter, const QDate &from, const QDate &to)
@@ -203,6 +247,7 @@ void deleteSaved(const SavedStatement &statement)
         q->execSql();
         execute(QStringLiteral("delete from x_cwhzb_bak where iid= :iid  "), {{QStringLiteral("iid"), statement.id}});
     });
+    forgetDeletedRows();
 }
 
 void updateSavedLine(qint64 lineId, double sales, double received, double balance, const QString &remark)

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class Query;
+class ShownStatement;
 class StatementProgress;
 
 // A saved statement: one summary row of x_cwhzb_bak. Its lines are the saved
@@ -27,16 +28,24 @@ struct SavedStatement {
 // and deleted. Every change is one write transaction.
 namespace StatementHistory {
 
+enum class SaveOutcome {
+    Saved,
+    NothingBuilt, // no summary row
+    Replaced,     // the scratch tables hold another statement than the one shown
+};
+
 // Saves the statement of the scratch tables under the customer and period of
 // its own summary row, replacing the copy saved under them before. The lines
 // are staged without their sort date in the order of linesSql (the statement
-// grid's select of x_cwmxb), holding no lock, then copied in one write
-// transaction; progress runs from 0 to the number of lines. Returns false,
-// having written nothing, when there is no summary row.
-bool saveScratchStatement(const QString &linesSql, StatementProgress &progress);
+// grid's select of x_cwmxb), holding no lock, a hundredth of them at a time
+// at least, so progress runs from 0 to the number of lines while they are;
+// then they are copied in one write transaction, but only while the scratch
+// tables still hold the statement shown. Anything but Saved writes nothing.
+SaveOutcome saveScratchStatement(const QString &linesSql, const ShownStatement &shown, StatementProgress &progress);
 
-// Empties both scratch tables, whatever statement they hold.
-void emptyScratchStatement();
+// Empties both scratch tables while they still hold the statement shown;
+// false, having written nothing, when they hold another by now.
+bool emptyScratchStatement(const ShownStatement &shown);
 
 // Opens on qckhzcx the saved statements whose customer contains the filter
 // and whose period starts within [from, to], in the order they were saved.

@@ -192,6 +192,7 @@ void TFormcwskgl::showStatement(const QString &sql)
     q->close();
     q->setSql(sql);
     q->open();
+    m_statement.take(*q);
 }
 
 QList<QWidget *> TFormcwskgl::statementActions() const
@@ -226,13 +227,17 @@ void TFormcwskgl::BitBtn3Click()
         return;
     }
     const auto barBack = qScopeGuard([this] { pgg1->setValue(pgg1->minimum()); });
+    StatementHistory::SaveOutcome outcome;
     {
         const LongWork work(statementActions());
         ProgressBarSink progress(pgg1);
         // The lines go in the order of the grid's statement, not of a title-click sort.
-        if (!StatementHistory::saveScratchStatement(grid->sql(), progress))
-            return;
+        outcome = StatementHistory::saveScratchStatement(grid->sql(), m_statement, progress);
     }
+    if (outcome == StatementHistory::SaveOutcome::Replaced)
+        showMessage(ShownStatement::ReplacedMessage);
+    if (outcome != StatementHistory::SaveOutcome::Saved)
+        return;
     grid->first();
     showMessage(QStringLiteral("数据保存成功，可以到历史对账查询里查询！"));
 }
@@ -243,7 +248,10 @@ void TFormcwskgl::BitBtn4Click()
         return;
     if (!prompts().question(QuestionCaption, QStringLiteral("您确定要删除当前对账数据吗？")))
         return;
-    StatementHistory::emptyScratchStatement();
+    if (!StatementHistory::emptyScratchStatement(m_statement)) {
+        showMessage(ShownStatement::ReplacedMessage);
+        return;
+    }
     showStatement(RowIdOrder);
     showMessage(QStringLiteral("数据删除成功！"));
 }
@@ -276,20 +284,28 @@ void TFormcwskgl::btnfhClick()
 {
     inWriteTransaction([] { StatementPrint::keyBuiltStatement(); });
     DemoDM->qcwhzbd->reopen();
+    m_statement.take(*DemoDM->qcwhzbd);
 }
 
-void TFormcwskgl::printStatement(const std::function<QStringList()> &fill)
+void TFormcwskgl::printStatement(const std::function<std::optional<QStringList>()> &fill)
 {
     if (!RMsdg->loadFromFile(StatementTemplate)) {
         showMessage(QStringLiteral("报表模板没有找到！"));
         return;
     }
-    QStringList keys;
+    std::optional<QStringList> keys;
     inWriteTransaction([&] {
         keys = fill();
+        if (!keys)
+            return false;
         RMsdg->fetch();
+        return true;
     });
-    RMsdg->setDocumentKeys(keys);
+    if (!keys) {
+        showMessage(ShownStatement::ReplacedMessage);
+        return;
+    }
+    RMsdg->setDocumentKeys(*keys);
     // Laid out after the commit: the other program never waits for the layout.
     RMsdg->prepare();
     RMsdg->showPreview();
@@ -300,8 +316,10 @@ void TFormcwskgl::BitBtn17Click()
     if (!holdsRows(DemoDM->qcwhzbd))
         return;
     printStatement([this] {
+        if (!m_statement.stillHeld())
+            return std::optional<QStringList>();
         btnfhClick();
-        return StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
+        return std::optional<QStringList>(StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName));
     });
 }
 
@@ -312,6 +330,7 @@ void TFormcwskgl::BitBtn2Click()
     RMsdg->design();
 }
 
+// The rows the grid holds, so the statement shown whatever the scratch tables hold by now.
 void TFormcwskgl::BitBtn5Click() { ExportGridEhToXls(DemoDM->qcwhzbd, DBGridEh2); }
 
 void TFormcwskgl::BitBtn10Click()
@@ -397,8 +416,8 @@ void TFormcwskgl::BitBtn13Click()
         return;
     printStatement([this, list] {
         const QString key = keySelectedStatement();
-        return StatementPrint::fillSavedStatement(SavedStatement::current(*list), key, *DemoDM->qckmxcx,
-                                                  Clock::today(), CurrentOperatorName);
+        return std::optional<QStringList>(StatementPrint::fillSavedStatement(
+            SavedStatement::current(*list), key, *DemoDM->qckmxcx, Clock::today(), CurrentOperatorName));
     });
 }
 

@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <QVector>
 #include <functional>
+#include <optional>
 
+#include "accounts/ShownStatement.h"
 #include "core/KqrGrid.h"
 #include "ui_cwskgl.h"
 
@@ -74,8 +76,12 @@ private:
     QString keySelectedStatement();
     // Loads the statement template, fills the print tables and prepares the
     // report in one write transaction, then previews it. A missing template
-    // is said and changes nothing. fill gives the keys that name the statement.
-    void printStatement(const std::function<QStringList()> &fill);
+    // is said and changes nothing; so is a built statement that the other
+    // program has replaced: fill then gives no keys before it writes. The
+    // keys it gives name the statement.
+    void printStatement(const std::function<std::optional<QStringList>()> &fill);
 
     bool m_shown = false;
+    // The scratch statement DBGridEh2 shows; its actions work on no other.
+    ShownStatement m_statement;
 };

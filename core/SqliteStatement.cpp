@@ -36,6 +36,28 @@ void syncWriteAheadLog(const QString &connectionName)
         throw DbError(QString::fromUtf8(sqlite3_errstr(result)));
 }
 
+// What fails here fails after the user's change was stored; the next
+// checkpoint copies what this one could not.
+void checkpointWriteAheadLog(const QString &connectionName)
+{
+    sqlite3_wal_checkpoint_v2(sqliteHandle(connectionName), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void emptyWriteAheadLog(const QString &connectionName, int waitMs)
+{
+    sqlite3 *db = sqliteHandle(connectionName);
+    int previous = 0;
+    {
+        SqliteStatement timeout(connectionName, QStringLiteral("PRAGMA busy_timeout"));
+        timeout.next();
+        previous = int(timeout.integer(0));
+    }
+    // While the log is emptied the other program's writes wait: not long.
+    sqlite3_busy_timeout(db, waitMs);
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, previous);
+}
+
 QVariant driverValue(const SqliteValue &value)
 {
     switch (value.kind) {

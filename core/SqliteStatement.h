@@ -73,3 +73,15 @@ sqlite3 *sqliteHandle(const QString &connectionName);
 // Puts on the disk what the connection's commits left in the write-ahead log
 // without waiting for it (synchronous=NORMAL). Throws DbError when it fails.
 void syncWriteAheadLog(const QString &connectionName);
+
+// Copies what the write-ahead log holds into the file now instead of at
+// the next automatic checkpoint, as far as the other program's reads allow,
+// waiting for nobody.
+void checkpointWriteAheadLog(const QString &connectionName);
+
+// Copies the write-ahead log into the file and empties it: the log keeps
+// every page as earlier commits wrote it, deleted rows included, until later
+// commits overwrite it. Waits for the other program's reads and writes at
+// most waitMs; a log in use longer than that keeps its pages until the next
+// call.
+void emptyWriteAheadLog(const QString &connectionName, int waitMs);

@@ -406,9 +406,9 @@ private slots:
         QCOMPARE(b.written(), before);
     }
 
-    // The build's own commit neither waits for the disk nor zeroes the
-    // pages it frees; every later commit of the program does again, after a
-    // failed build too.
+    // The build's own commit does not wait for the disk; every later commit
+    // of the program does again, after a failed build too. Freed pages are
+    // zeroed throughout.
     void failedBuildLeavesThePreviousStatement()
     {
         Build b;

@@ -1,4 +1,5 @@
 #include "accounts/StatementBuilder.h"
+#include "accounts/ShownStatement.h"
 #include "accounts/StatementHistory.h"
 #include "accounts/cwskgl.h"
 #include "accounts/xgcwdz.h"
@@ -276,13 +277,79 @@ private slots:
         f.accounts.load(AccountsData::WorkedExample);
         f.build("张三", "2024-01-01", "2024-03-31");
         OtherProgramMeanwhile other([&] { QCOMPARE(f.data.exec("insert into x_cwmxb_bak(khmc) values('李四')"), 1); });
-        QVERIFY(StatementHistory::saveScratchStatement(TFormcwskgl::DisplayOrder, other));
+        ShownStatement shown;
+        shown.take(*DemoDM->qcwhzbd);
+        QCOMPARE(StatementHistory::saveScratchStatement(TFormcwskgl::DisplayOrder, shown, other),
+                 StatementHistory::SaveOutcome::Saved);
         const qint64 otherId = f.data.scalar("select iid from x_cwmxb_bak where khmc='李四'").toLongLong();
         QVERIFY(otherId > 0);
         QCOMPARE(f.data.scalar("select min(iid) from x_cwmxb_bak where khmc<>'李四'").toLongLong(), otherId + 1);
         QCOMPARE(f.accounts.column("select " + LineColumns + " from x_cwmxb_bak where khmc<>'李四' order by iid"),
                  f.accounts.column("select " + LineColumns + " from x_cwmxb order by pxdrq, iid"));
         QCOMPARE(f.accounts.column(StagedRows), QStringList{"0"});
+    }
+
+    // The bar follows the lines while they are saved, a hundredth of them
+    // at a time at least, reaches their number and goes back to 0.
+    void saveMovesTheBarWithTheLines()
+    {
+        StatementWindowFixture f;
+        constexpr int Lines = 20000;
+        QCOMPARE(f.accounts.addSalesLines("张三", Lines, "阿莫西林胶囊", QDate(2024, 1, 1), 90), Lines);
+        f.build("张三", "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        const int rows = form.DBGridEh2->model()->rowCount();
+        QVERIFY(rows > Lines);
+        QSignalSpy bar(form.pgg1, &QProgressBar::valueChanged);
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        QCOMPARE(f.prompts.messages(), QStringList{"数据保存成功，可以到历史对账查询里查询！"});
+        QList<int> values;
+        for (const QList<QVariant> &change : std::as_const(bar))
+            values << change.first().toInt();
+        QVERIFY2(values.size() >= 100, qPrintable(QString::number(values.size())));
+        QCOMPARE(values.takeLast(), 0);
+        QCOMPARE(values.last(), rows);
+        QCOMPARE(form.pgg1->maximum(), rows);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY2(values.at(i) > values.at(i - 1) && values.at(i) - values.at(i - 1) <= (rows + 99) / 100,
+                     qPrintable(QStringLiteral("%1 then %2").arg(values.at(i - 1)).arg(values.at(i))));
+        QVERIFY(values.first() <= (rows + 99) / 100);
+        QCOMPARE(form.pgg1->value(), 0);
+    }
+
+    // A statement built, saved and then deleted from the history, its
+    // slips and receipts cleaned up and another customer's statement built:
+    // none of its text is left in the database file or its log.
+    void deletedStatementLeavesNoTextInTheFiles()
+    {
+        StatementWindowFixture f;
+        const QString customer = QStringLiteral("欧阳明远");
+        QCOMPARE(f.accounts.addSalesLines(customer, 2000, "复方丹参滴丸", QDate(2024, 1, 5), 80), 2000);
+        f.accounts.load({"receipt 2024-02-20 300 欧阳明远付款 c=欧阳明远",
+                         "line 2024-02-02 20240202000001 复方甘草片 70 c=李四"});
+        f.buildAndSave(customer, "2024-01-01", "2024-03-31");
+        TFormcwskgl &form = f.form();
+        queryHistory(form, customer, "2024-01-01", "2024-03-31");
+        f.prompts.clear();
+        f.prompts.answerYes();
+        form.BitBtn21->click();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
+        for (const char *table : {"x_djmxb", "x_hkb"})
+            QVERIFY(f.data.exec(QStringLiteral("delete from %1 where khmc= :khmc").arg(QLatin1String(table)),
+                                {{"khmc", customer}}) > 0);
+        f.build("李四", "2024-01-01", "2024-03-31");
+
+        QByteArray files;
+        for (const QString &name : {QStringLiteral("kqrDemo.mdb"), QStringLiteral("kqrDemo.mdb-wal")}) {
+            QFile file(f.data.folder() + name);
+            if (file.open(QIODevice::ReadOnly))
+                files += file.readAll();
+        }
+        QVERIFY(files.contains(QStringLiteral("复方甘草片").toUtf8()));
+        for (const QString &text : {customer, QStringLiteral("复方丹参滴丸"), QStringLiteral("20240105000001"),
+                                    QStringLiteral("欧阳明远付款")})
+            QVERIFY2(!files.contains(text.toUtf8()), qPrintable(text));
     }
 
     // --- the scratch statement ---

@@ -3,9 +3,16 @@
 #include "core/DataMod.h"
 #include "core/Pickdate.h"
 #include "platform/Clock.h"
+#include "accounts/ShownStatement.h"
 #include "support/AccountsFixture.h"
 #include "support/NextModal.h"
+#include "support/RecordingReportOutput.h"
+#include "support/XlsReadBack.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -97,7 +104,40 @@ public:
     void progress(int, int, int) override {}
 };
 
+// The other program, a process of its own on the same file, builds the
+// statement of customer for the period with its window's "查询统计"; what
+// it reports: the rows it shows and its messages.
+QJsonObject buildInOtherProgram(const QString &folder, const QString &customer, const QString &start,
+                                const QString &end)
+{
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QStringLiteral(KQR_BINARY_DIR "/tests/stress_statement"),
+                {folder, customer, start, end, Now.date().toString(Qt::ISODate)});
+    // A deadline for a hung helper only.
+    if (!other.waitForFinished(120000) || other.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(other.readAllStandardOutput().trimmed()).object();
+}
+
+// 李四's statement of the first quarter, beside the worked example of 张三.
+const QStringList OtherCustomer{"customer 李四 13900000000", "line 2024-02-02 20240202000001 复方甘草片 70 c=李四",
+                                "receipt 2024-02-20 30 R c=李四 czy=002"};
+
+// A statement action of the first page: its button, the question it asks
+// first and the message it ends with when it works.
+struct StatementAction {
+    QString button;
+    QString question;
+    QString done;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(StatementAction)
 
 class TestStatementWindow : public QObject {
     Q_OBJECT
@@ -275,6 +315,149 @@ private slots:
         // "返回" still leaves.
         form.BitBtn6->click();
         QVERIFY(!form.isVisible());
+    }
+
+    // --- two programs on one file ---
+
+    // The other program builds after this one: what this window shows is no
+    // longer in the scratch tables, so saving, printing or deleting it does
+    // nothing but say so. Once the window shows the file's statement again,
+    // the action works on that one.
+    void anotherProgramsBuildStopsActionsOnTheShownStatement_data()
+    {
+        QTest::addColumn<StatementAction>("action");
+        QTest::newRow("save") << StatementAction{"BitBtn3", "您确定要保存当前的对账数据吗？",
+                                                 "数据保存成功，可以到历史对账查询里查询！"};
+        QTest::newRow("print") << StatementAction{"BitBtn17", "", ""};
+        QTest::newRow("delete current") << StatementAction{"BitBtn4", "您确定要删除当前对账数据吗？", "数据删除成功！"};
+    }
+    void anotherProgramsBuildStopsActionsOnTheShownStatement()
+    {
+        QFETCH(StatementAction, action);
+        StatementWindowFixture f;
+        copyShippedTemplates(f.data.folder(), {QStringLiteral("sdgck2w_dz.html")});
+        RecordingReportOutput output;
+        f.accounts.load(WorkedExample);
+        f.accounts.load(OtherCustomer);
+        TFormcwskgl &form = f.form();
+        f.build("张三", "2024-01-01", "2024-03-31");
+        const QStringList shown = gridRows(form);
+        const QJsonObject other = buildInOtherProgram(f.data.folder(), "李四", "2024-01-01", "2024-03-31");
+        QCOMPARE(other.value("prompts").toArray(), QJsonArray());
+        const QString otherStatement = "select count(*)||' '||min(khmc)||' '||max(khmc)||' '||max(zdjh) from x_cwmxb";
+        QCOMPARE(f.accounts.column(otherStatement),
+                 QStringList{QStringLiteral("%1 李四 李四 ").arg(other.value("rows").toInt())});
+        const QString scratch = "select group_concat(iid) from (select iid from x_cwmxb union all select iid from "
+                                "x_cwhzb order by 1)";
+        const QStringList built = f.accounts.column(scratch);
+        // What this program printed last stays while nothing new is printed.
+        QCOMPARE(f.data.exec("insert into tb_mxb(djh,spmc,zdjh,ixh) values('20240401000001','旧商品','20240401000001_1',1)"),
+                 1);
+        const QString printTables = "select (select count(*) from tb_khb)||' '||group_concat(spmc) from tb_mxb";
+
+        auto *button = form.findChild<QAbstractButton *>(action.button);
+        QVERIFY(button);
+        f.prompts.clear();
+        f.prompts.answerYes();
+        button->click();
+        QStringList said{ShownStatement::ReplacedMessage};
+        if (!action.question.isEmpty())
+            said.prepend(action.question);
+        QCOMPARE(f.prompts.texts(), said);
+        QCOMPARE(gridRows(form), shown);
+        QCOMPARE(f.accounts.column(scratch), built);
+        QCOMPARE(f.accounts.column(otherStatement),
+                 QStringList{QStringLiteral("%1 李四 李四 ").arg(other.value("rows").toInt())});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{"0"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwhzb_bak"), QStringList{"0"});
+        QCOMPARE(f.accounts.column(printTables), QStringList{"0 旧商品"});
+        QVERIFY(output.runs().isEmpty());
+        QCOMPARE(form.pgg1->value(), 0);
+
+        // Back on the first page the window shows the file's statement, and the action takes that one.
+        form.pgc->setCurrentWidget(form.TabSheet2);
+        form.pgc->setCurrentWidget(form.TabSheet1);
+        QCOMPARE(form.DBGridEh2->model()->rowCount(), other.value("rows").toInt());
+        f.prompts.clear();
+        f.prompts.answerYes();
+        button->click();
+        QCOMPARE(f.prompts.messages(), action.done.isEmpty() ? QStringList() : QStringList{action.done});
+        if (action.button == "BitBtn3")
+            QCOMPARE(f.accounts.column("select group_concat(distinct khmc) from x_cwmxb_bak"), QStringList{"李四"});
+        if (action.button == "BitBtn17") {
+            QCOMPARE(output.runs().size(), 1);
+            QCOMPARE(f.accounts.column("select group_concat(distinct khmc) from tb_mxb"), QStringList{"李四"});
+        }
+        if (action.button == "BitBtn4")
+            QCOMPARE(f.accounts.column("select count(*) from x_cwmxb"), QStringList{"0"});
+    }
+
+    // The export writes the rows the grid holds: the statement shown, after
+    // the other program's build too.
+    void exportAfterAnotherProgramsBuildWritesTheStatementShown()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(WorkedExample);
+        f.accounts.load(OtherCustomer);
+        TFormcwskgl &form = f.form();
+        f.build("张三", "2024-01-01", "2024-03-31");
+        QCOMPARE(buildInOtherProgram(f.data.folder(), "李四", "2024-01-01", "2024-03-31").value("prompts").toArray(),
+                 QJsonArray());
+        f.prompts.clear();
+        const QString path = exportToNewFile(f.prompts, f.data.folder(), form.BitBtn5);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(f.prompts.messages(), QStringList{"数据导出完毕！"});
+        const QJsonObject sheet = readXlsBack(path);
+        QCOMPARE(sheet["nrows"].toInt(), 11);
+        QStringList exported;
+        for (int row = 1; row < 11; ++row)
+            exported << xlsCell(sheet, row, 0).at(1).toVariant().toString() + QLatin1Char(' ') +
+                            xlsCell(sheet, row, 2).at(1).toVariant().toString();
+        QCOMPARE(exported, gridRows(form));
+        QCOMPARE(exported.at(1), QStringLiteral("2024-01-05 G1"));
+    }
+
+    // The other program builds its statement while this one's is staged:
+    // the scratch tables then hold this one's rows alone, under new ids, with
+    // its summary; neither build writes a receipt.
+    void twoBuildsAtOnceKeepTheirRowsApart()
+    {
+        StatementWindowFixture f;
+        constexpr int Lines = 2000;
+        QCOMPARE(f.accounts.addSalesLines("张三", Lines, "阿莫西林胶囊", QDate(2024, 1, 1), 59), Lines);
+        f.accounts.load({"receipt 2024-01-25 150 R czy=001", "receipt 2024-02-15 50 R czy=003"});
+        f.accounts.load(OtherCustomer);
+        const QStringList marks = f.accounts.receiptMarks();
+        TFormcwskgl &form = f.form();
+        f.build("张三", "2024-01-01", "2024-03-31");
+        const QStringList alone = f.accounts.statementRows("pxdrq, iid", Now.date());
+        const QString summaryAlone = f.accounts.statementSummary();
+        const int given = f.data.scalar("select seq from sqlite_sequence where name='x_cwmxb'").toInt();
+
+        QJsonObject other;
+        connect(form.pgg1, &QProgressBar::valueChanged, this, [&](int value) {
+            if (other.isEmpty() && form.pgg1->maximum() == Lines && value >= Lines / 2)
+                other = buildInOtherProgram(f.data.folder(), "李四", "2024-01-01", "2024-03-31");
+        });
+        form.BitBtn1->click();
+        QCOMPARE(other.value("prompts").toArray(), QJsonArray());
+        QVERIFY(other.value("rows").toInt() > 0);
+        QVERIFY(f.prompts.shown().isEmpty());
+        QCOMPARE(f.accounts.statementRows("pxdrq, iid", Now.date()), alone);
+        QCOMPARE(f.accounts.statementSummary(), summaryAlone);
+        QCOMPARE(f.accounts.column("select group_concat(distinct khmc) from (select khmc from x_cwmxb union all "
+                                   "select khmc from x_cwhzb)"),
+                 QStringList{"张三"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwhzb"), QStringList{"1"});
+        // After every id the other program's build was given.
+        QCOMPARE(f.data.scalar("select min(iid) from x_cwmxb").toInt(), given + other.value("rows").toInt() + 1);
+        QCOMPARE(f.accounts.receiptMarks(), marks);
+        QCOMPARE(form.DBGridEh2->model()->rowCount(), alone.size());
+
+        f.prompts.answerYes();
+        form.BitBtn3->click();
+        QCOMPARE(f.prompts.messages(), QStringList{"数据保存成功，可以到历史对账查询里查询！"});
+        QCOMPARE(f.accounts.column("select count(*) from x_cwmxb_bak"), QStringList{QString::number(alone.size())});
     }
 
     void leavingClosesTheQueriesAndKeepsTheStatement()

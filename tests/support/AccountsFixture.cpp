@@ -101,6 +101,17 @@ void AccountsData::addCustomer(const QString &name, const QString &phone)
               {{"khmc", name}, {"khdh", phone}});
 }
 
+int AccountsData::addSalesLines(const QString &customer, int lines, const QString &goods, const QDate &first, int days)
+{
+    return m_db.exec(
+        QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,xhgg,dw,dj,sl,je,zkhje,zhdj,bz) "
+                       "with recursive n(i) as (select 0 union all select i + 1 from n where i < :last) "
+                       "select replace(d, '-', '') || substr('000000' || (i / 5 + 1), -6), :khmc, d, :spmc || (i % 40), "
+                       "'SP', '型号', '盒', 2.5, 1, 2.5, 2.5, 2.5, '' "
+                       "from (select i, date(:first, '+' || (i * :days / :lines) || ' days') as d from n)"),
+        {{"last", lines - 1}, {"lines", lines}, {"khmc", customer}, {"spmc", goods}, {"first", first}, {"days", days}});
+}
+
 QStringList AccountsData::column(const QString &sql) const { return firstColumnValues(sql); }
 
 QStringList AccountsData::statementRows(const QString &orderBy, const QDate &today) const

@@ -38,6 +38,10 @@ public:
                     const QString &number, const QString &flag = QStringLiteral("应收款"),
                     const QString &operatorCode = QStringLiteral("001"));
     void addCustomer(const QString &name, const QString &phone);
+    // lines slip lines of the customer, five to a slip numbered as the
+    // system numbers them (day + six digits), spread over days days from
+    // first, goods named goods + 0..39; returns how many were stored.
+    int addSalesLines(const QString &customer, int lines, const QString &goods, const QDate &first, int days);
 
     // The rows of x_cwmxb as "strdrq|djh|spmc|je|yfkje|qkje|bzsm|sort date",
     // amounts as "0.00" and empty when Null; a sort date kept from the day of
