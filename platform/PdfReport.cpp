@@ -29,8 +29,10 @@ constexpr double CellGapShare = 0.27;
 // paragraph leaves some space.
 constexpr double LineGapShare = 0.2;
 // A line that ends within this share of its height before the next text on
-// its line, or the page's right edge, ran out of room and goes on below.
-constexpr double FullLineShare = 1.2;
+// its line, or the page's right edge, ran out of room and goes on below: a
+// Chinese line that breaks before an opening bracket leaves a character and
+// more of its room empty.
+constexpr double FullLineShare = 2.2;
 
 // The runs that continue a run of the line above, left-aligned under it where
 // that run filled its room, join its cell.

@@ -142,30 +142,40 @@ QString sortedCharacters(const QString &text)
 }
 
 // A page at 18 dots per inch in grey.
-QImage roughPicture(const ReportPages &pages, int page)
+QImage roughPicture(const ReportPages &pages, int page, double scale = 0.25)
 {
-    const QSizeF paper = pages.pageLayout(page).fullRectPoints().size() / 4.0;
+    const QSizeF paper = pages.pageLayout(page).fullRectPoints().size() * scale;
     QImage image(paper.toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.scale(0.25, 0.25);
+        painter.scale(scale, scale);
         pages.paintPage(painter, page);
     }
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
-// The share of pixels of two pictures that differ in more than a shade.
-double pictureDifference(const QImage &a, const QImage &b)
+// The least share of differing pixels over shifts of up to two pixels each
+// way: a page printed as a picture may stand a point off the page it shows.
+double alignedDifference(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
         return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (std::abs(a.pixelColor(x, y).value() - b.pixelColor(x, y).value()) > 64)
-                ++differing;
-    return double(differing) / (a.width() * a.height());
+    constexpr int Shift = 2;
+    double least = 1.0;
+    for (int dy = -Shift; dy <= Shift; ++dy)
+        for (int dx = -Shift; dx <= Shift; ++dx) {
+            int differing = 0;
+            for (int y = Shift; y < a.height() - Shift; ++y) {
+                const uchar *lineA = a.constScanLine(y);
+                const uchar *lineB = b.constScanLine(y + dy);
+                for (int x = Shift; x < a.width() - Shift; ++x)
+                    if (std::abs(lineA[x] - lineB[x + dx]) > 64)
+                        ++differing;
+            }
+            least = std::min(least, double(differing) / (a.width() * a.height()));
+        }
+    return least;
 }
 
 // The slip numbers of a 120-line statement, made once for the suite (before
@@ -810,13 +820,15 @@ void TestReportPreview::loadedReportPrintsThroughTheDialog()
     QVERIFY(run.dialogAsked);
     QCOMPARE(PdfReadBack::pageCount(run.pdf), 2);
     QCOMPARE(PdfReadBack::pageSizes(run.pdf).first().toSize(), QSize(595, 842));
-    // Pages 2 and 3 as they print: the same picture as the saved file's.
+    // Pages 2 and 3 as they print: the same picture as the saved file's. At
+    // a point a pixel, since pages of one line a statement line look alike
+    // at a glance.
     const std::unique_ptr<PdfReport> saved = PdfReport::load(file);
     const std::unique_ptr<PdfReport> print = PdfReport::load(run.pdf);
     for (int printed = 0; printed < 2; ++printed) {
         QList<double> differences;
         for (int page = 0; page < 3; ++page)
-            differences << pictureDifference(roughPicture(*print, printed), roughPicture(*saved, page));
+            differences << alignedDifference(roughPicture(*print, printed, 1.0), roughPicture(*saved, page, 1.0));
         const auto nearest = std::min_element(differences.cbegin(), differences.cend()) - differences.cbegin();
         QVERIFY2(nearest == printed + 1, qPrintable(QStringLiteral("printed page %1: %2, %3, %4")
                                                         .arg(printed + 1)
