@@ -1,6 +1,7 @@
 #include "platform/ReportFiles.h"
 
 #include "platform/Errors.h"
+#include "platform/PdfReport.h"
 #include "platform/ReportPages.h"
 
 #include <QDir>
@@ -67,9 +68,9 @@ ReportPrintResult paintPages(const ReportPages &pages, Device &device, const QLi
     return painter.end() ? ReportPrintResult::Printed : ReportPrintResult::NotStarted;
 }
 
-// A page's picture holds at most as many pixels as 8000 x 8000: a poster
+// A page's picture holds no more pixels than a loaded page's may: a poster
 // goes out at the finest resolution that keeps within that.
-constexpr double MaxJpegPixels = 8000.0 * 8000.0;
+constexpr double MaxJpegPixels = double(PdfReport::MaxPicturePixels) * PdfReport::MaxPicturePixels;
 
 double jpegDpi(const QSizeF &paper, int dpi)
 {

@@ -141,20 +141,6 @@ QString sortedCharacters(const QString &text)
     return sorted;
 }
 
-// A page at 18 dots per inch in grey.
-QImage roughPicture(const ReportPages &pages, int page, double scale = 0.25)
-{
-    const QSizeF paper = pages.pageLayout(page).fullRectPoints().size() * scale;
-    QImage image(paper.toSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.scale(scale, scale);
-        pages.paintPage(painter, page);
-    }
-    return image.convertToFormat(QImage::Format_Grayscale8);
-}
-
 // The least share of differing pixels over shifts of up to two pixels each
 // way: a page printed as a picture may stand a point off the page it shows.
 double alignedDifference(const QImage &a, const QImage &b)
@@ -825,10 +811,11 @@ void TestReportPreview::loadedReportPrintsThroughTheDialog()
     // at a glance.
     const std::unique_ptr<PdfReport> saved = PdfReport::load(file);
     const std::unique_ptr<PdfReport> print = PdfReport::load(run.pdf);
+    const QRectF a4(0, 0, 595, 842);
     for (int printed = 0; printed < 2; ++printed) {
         QList<double> differences;
         for (int page = 0; page < 3; ++page)
-            differences << alignedDifference(roughPicture(*print, printed, 1.0), roughPicture(*saved, page, 1.0));
+            differences << alignedDifference(pictureOf(*print, printed, a4, 595), pictureOf(*saved, page, a4, 595));
         const auto nearest = std::min_element(differences.cbegin(), differences.cend()) - differences.cbegin();
         QVERIFY2(nearest == printed + 1, qPrintable(QStringLiteral("printed page %1: %2, %3, %4")
                                                         .arg(printed + 1)
