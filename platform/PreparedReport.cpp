@@ -144,6 +144,8 @@ private:
 };
 
 constexpr double LayoutDpi = 96.0;
+// A layout on a wider page can need more width again (columns in % of it).
+constexpr int MaxLayoutPasses = 3;
 constexpr double PointsPerPx = 72.0 / LayoutDpi;
 
 // Lays the text out in lines of the cell's width; its height.
@@ -480,21 +482,26 @@ PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const Repor
 PreparedReport::PreparedReport(const ReportTemplate &reportTemplate, const ReportData &data, const ReportPaper &paper,
                                const std::function<void(int)> &progress)
 {
-    Builder(*this, reportTemplate, data, paper, progress, 1.0).build();
     // Content wider than the paper (fixed widths, text that must not wrap)
-    // is laid out at its own width and the pages shrunk to the paper: a
-    // narrower paper never loses the columns on the right.
-    const double needed = widestContent();
-    if (needed > m_widthPx + 1) {
-        const double shrink = m_widthPx / needed;
+    // is laid out on a wider page and the pages shrunk to the paper: a
+    // narrower paper never loses the columns on the right nor breaks a
+    // number. That page is at least as wide as the template's own paper, so
+    // the columns that take what is left keep the room they have there.
+    const double paperWidth = paper.printableWidthPx();
+    double width = paperWidth;
+    for (int pass = 1;; ++pass) {
+        Builder(*this, reportTemplate, data, paper, progress, paperWidth / width).build();
+        const double needed = widestContent();
+        if (needed <= width + 1 || pass == MaxLayoutPasses)
+            break;
+        width = std::max({needed, width, reportTemplate.paper().printableWidthPx()});
         m_documents.clear();
         m_rows.clear();
         m_pages.clear();
         m_rowShape = {};
         m_heightPx = 0;
-        Builder(*this, reportTemplate, data, paper, progress, shrink).build();
-        m_scale = shrink;
     }
+    m_scale = paperWidth / width;
     m_layout = paper.pageLayout(m_heightPx * m_scale);
 }
 

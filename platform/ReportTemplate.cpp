@@ -116,6 +116,9 @@ struct BandSource {
     QString name;
     QString dataset;
     QString body;
+    // Where the band stands in the body, from its start tag to past its end tag.
+    qsizetype from = 0;
+    qsizetype to = 0;
 };
 
 // The <div data-band="…"> elements of a body, each up to its own </div>.
@@ -147,9 +150,48 @@ QList<BandSource> bandsOf(const QString &body)
                                           .arg(lineAt(body, start.capturedStart())));
         bands.append({attributeOf(start.captured(), QStringLiteral("data-band")).toLower(),
                       attributeOf(start.captured(), QStringLiteral("data-dataset")),
-                      body.mid(start.capturedEnd(), end - start.capturedEnd())});
+                      body.mid(start.capturedEnd(), end - start.capturedEnd()), start.capturedStart(), from});
     }
     return bands;
+}
+
+// Where text, a picture or a rule stands in text between from and to, or
+// -1: the page would lose it without a word. Whitespace, comments, tags and
+// what never prints (the head, title, style, script) are no content.
+qsizetype contentBetween(const QString &text, qsizetype from, qsizetype to)
+{
+    static const QRegularExpression nonContent(
+        QStringLiteral("<!--.*?(?:-->|$)|<(head|title|style|script)\\b[^>]*>.*?</\\1\\s*>|<(/?)([A-Za-z!][A-Za-z0-9]*)[^>]*>|"
+                       "&(?:nbsp|#160|#x[aA]0);|\\s+"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption |
+            QRegularExpression::UseUnicodePropertiesOption);
+    const QString upTo = text.left(to);
+    qsizetype at = from;
+    while (at < to) {
+        const QRegularExpressionMatch m =
+            nonContent.match(upTo, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch())
+            return at;
+        const QString tag = m.captured(3).toLower();
+        if (m.captured(2).isEmpty() && (tag == QLatin1String("img") || tag == QLatin1String("hr")))
+            return at;
+        at = m.capturedEnd();
+    }
+    return -1;
+}
+
+// A banded body prints only its bands: anything between, before or after them is refused.
+void checkNothingOutsideBands(const QString &text, qsizetype bodyFrom, const QList<BandSource> &bands)
+{
+    qsizetype from = bodyFrom;
+    for (qsizetype i = 0; i <= bands.size(); ++i) {
+        const qsizetype to = i < bands.size() ? bodyFrom + bands.at(i).from : text.size();
+        const qsizetype stray = contentBetween(text, from, to);
+        if (stray >= 0)
+            throw ReportTemplateError(QStringLiteral("第 %1 行的内容不在任何区域中").arg(lineAt(text, stray)));
+        if (i < bands.size())
+            from = bodyFrom + bands.at(i).to;
+    }
 }
 
 int bandIndex(const QString &name)
@@ -285,6 +327,7 @@ ReportTemplate::ReportTemplate(const QString &text) : m_paper(ReportPaper::decla
         m_mustache = parsed(text, 0, text);
         return;
     }
+    checkNothingOutsideBands(text, bodyFrom, bands);
     m_head = text.left(bodyFrom);
     for (const BandSource &band : bands) {
         const int index = bandIndex(band.name);

@@ -166,6 +166,8 @@ private slots:
     void pagesGiveTheirText();
     void templatesPastTheLimitsAreRefused_data();
     void templatesPastTheLimitsAreRefused();
+    void contentOutsideTheBandsIsRefused_data();
+    void contentOutsideTheBandsIsRefused();
     void printersThatRefuseThePaper_data();
     void printersThatRefuseThePaper();
     void longPreparationKeepsTheWindowRunning();
@@ -815,6 +817,58 @@ void TestReport::templatesPastTheLimitsAreRefused()
     QVERIFY2(message.startsWith(QStringLiteral("报表模板 %1 有错误：").arg(f.folder.file(QStringLiteral("report/t.html")))),
              qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!f.report.prepared());
+}
+
+void TestReport::contentOutsideTheBandsIsRefused_data()
+{
+    QTest::addColumn<QString>("before");    // line 2, before the first band
+    QTest::addColumn<QString>("between");   // line 4, between the two bands
+    QTest::addColumn<QString>("after");     // line 6, after the last band
+    QTest::addColumn<QString>("afterBody"); // line 8, after </body>
+    QTest::addColumn<int>("line");          // of the stray content; 0: the template prints
+
+    QTest::newRow("text before the first band") << "公司名称" << "" << "" << "" << 2;
+    QTest::newRow("text between bands") << "" << "  合计：" << "" << "" << 4;
+    QTest::newRow("text after the last band") << "" << "" << "谢谢惠顾" << "" << 6;
+    QTest::newRow("text after the body") << "" << "" << "" << "页尾" << 8;
+    QTest::newRow("a field between bands") << "" << "{{djh}}" << "" << "" << 4;
+    QTest::newRow("a picture between bands") << "" << "<p><img src=\"logo.bmp\"></p>" << "" << "" << 4;
+    QTest::newRow("text below a comment of two lines") << "" << "<!-- 合计\n写在这里 -->\n<p>小计</p>" << "" << "" << 6;
+    QTest::newRow("whitespace") << " \t" << "\n\n　" << "  " << "\n" << 0;
+    QTest::newRow("comments, breaks and empty paragraphs")
+        << "<!-- 抬头 -->" << "<br><p></p>&nbsp;" << "<!--\n页尾\n-->" << "<!-- 结束 -->" << 0;
+}
+
+// A banded template prints only its bands: what stands outside them would be
+// dropped without a word, so the template is refused.
+void TestReport::contentOutsideTheBandsIsRefused()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, between);
+    QFETCH(QString, after);
+    QFETCH(QString, afterBody);
+    QFETCH(int, line);
+    const QString text = QStringLiteral("<html><head><meta name=\"paper\" content=\"A4\"><title>单据</title>"
+                                        "<style>p { margin: 0px; }</style></head><body>\n%1\n"
+                                        "<div data-band=\"page-header\"><p>抬头{{djh}}</p></div>\n%2\n"
+                                        "<div data-band=\"detail\" data-dataset=\"dtl\"><p>{{spmc}}</p></div>\n%3\n"
+                                        "</body>\n%4\n</html>\n")
+                             .arg(before, between, after, afterBody);
+    ReportFixture f;
+    f.use(text, slips({{"甲1"}}));
+    const QString pdf = f.printed();
+    if (line == 0) {
+        QCOMPARE(f.prompts.messages(), QStringList());
+        const QString page = PdfReadBack::pageTexts(pdf).value(0);
+        QVERIFY2(page.contains(QStringLiteral("抬头D1")) && page.contains(QStringLiteral("甲1")), qPrintable(page));
+        return;
+    }
+    QVERIFY(pdf.isEmpty());
+    QCOMPARE(f.prompts.messages(),
+             QStringList{QStringLiteral("报表模板 %1 有错误：第 %2 行的内容不在任何区域中")
+                             .arg(f.folder.file(QStringLiteral("report/t.html")))
+                             .arg(line)});
     QVERIFY(!f.report.prepared());
 }
 

@@ -2,6 +2,7 @@
 #include "core/Global.h"
 #include "core/MainWindow.h"
 #include "platform/Errors.h"
+#include "platform/PreparedReport.h"
 #include "platform/Report.h"
 #include "platform/ReportDesigner.h"
 #include "support/PdfReadBack.h"
@@ -376,30 +377,56 @@ void TestReportTemplates::pictureStandsInTheSlipsFlow()
 
 void TestReportTemplates::statementColumnsHoldTheirContent_data()
 {
+    QTest::addColumn<QPageLayout>("paper"); // chosen in a page setup; invalid: the template's own A4
     QTest::addColumn<QVariantMap>("line");
     QTest::addColumn<QStringList>("printed"); // its cells as printed, in column order
 
     const double most = 999999999.99;
-    QTest::newRow("sales line") << QVariantMap{{"strdrq", "2026-12-12"}, {"ddbh", "20261212999999"},
-                                               {"spmc", "布洛芬缓释胶囊"}, {"xhgg", "6901234567892"},
-                                               {"dw", "公斤"}, {"ddsl", 99999.99}, {"dj", "99999.99"},
-                                               {"ddje", most}, {"bzsm", "加急"}}
-                                << QStringList{"2026-12-12", "20261212999999", "布洛芬缓释胶囊", "6901234567892", "公斤",
-                                               "99999.99", "99999.99", "999999999.99", "加急"};
-    QTest::newRow("opening balance in credit")
-        << QVariantMap{{"strdrq", "上期余额(欠款)"}, {"ddje", 0}, {"yfkje", most}, {"qkje", -most}}
-        << QStringList{"上期余额(欠款)", "0.00", "999999999.99", "-999999999.99"};
-    QTest::newRow("receipt") << QVariantMap{{"strdrq", "2026-12-31"}, {"spmc", "客户付款"}, {"yfkje", most},
-                                            {"bzsm", "转账"}}
-                             << QStringList{"2026-12-31", "客户付款", "999999999.99", "转账"};
-    QTest::newRow("total") << QVariantMap{{"strdrq", "总计"}, {"ddje", most}, {"yfkje", most}, {"qkje", most}}
-                           << QStringList{"总计", "999999999.99", "999999999.99", "999999999.99"};
+    const struct {
+        const char *name;
+        QVariantMap line;
+        QStringList printed;
+    } lines[] = {
+        {"largest sale",
+         {{"strdrq", "2026-12-12"}, {"ddbh", "20261212999999"}, {"spmc", "布洛芬缓释胶囊"}, {"xhgg", "6901234567892"},
+          {"dw", "公斤"}, {"ddsl", most}, {"dj", "999999999.99"}, {"ddje", most}, {"bzsm", "加急"}},
+         {"2026-12-12", "20261212999999", "布洛芬缓释胶囊", "6901234567892", "公斤", "999999999.99", "999999999.99",
+          "999999999.99", "加急"}},
+        {"opening balance in credit",
+         {{"strdrq", "上期余额(欠款)"}, {"ddje", 0}, {"yfkje", most}, {"qkje", -most}},
+         {"上期余额(欠款)", "0.00", "999999999.99", "-999999999.99"}},
+        {"receipt",
+         {{"strdrq", "2026-12-31"}, {"spmc", "客户付款"}, {"yfkje", most}, {"bzsm", "转账"}},
+         {"2026-12-31", "客户付款", "999999999.99", "转账"}},
+        {"refund with a remark of ten characters",
+         {{"strdrq", "2026-12-31"}, {"ddbh", "20261231000001"}, {"yfkje", -most}, {"qkje", -most},
+          {"bzsm", "退款原路退回客户账户"}},
+         {"2026-12-31", "20261231000001", "-999999999.99", "-999999999.99", "退款原路退回客户账户"}},
+        {"total",
+         {{"strdrq", "总计"}, {"ddje", most}, {"yfkje", most}, {"qkje", most}},
+         {"总计", "999999999.99", "999999999.99", "999999999.99"}},
+    };
+    const QMarginsF margins(10, 10, 10, 10);
+    const struct {
+        const char *name;
+        QPageLayout layout;
+    } papers[] = {
+        {"A4", QPageLayout()},
+        {"A4 landscape", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins, QPageLayout::Millimeter)},
+        {"A5", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, margins, QPageLayout::Millimeter)},
+        {"A5 landscape", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, margins, QPageLayout::Millimeter)},
+    };
+    for (const auto &paper : papers)
+        for (const auto &line : lines)
+            QTest::addRow("%s, %s", paper.name, line.name) << paper.layout << line.line << line.printed;
 }
 
-// Every column of the A4 statement is wide enough for the widest text it
-// holds, so a statement line prints as one line.
+// Every column of the statement is wide enough for the widest text it
+// holds, so a statement line prints as one line; a paper too narrow for the
+// table shrinks the page instead of breaking a number.
 void TestReportTemplates::statementColumnsHoldTheirContent()
 {
+    QFETCH(QPageLayout, paper);
     QFETCH(QVariantMap, line);
     QFETCH(QStringList, printed);
     TempProgramFolder folder;
@@ -411,10 +438,19 @@ void TestReportTemplates::statementColumnsHoldTheirContent()
     Report report;
     report.setDataSource(std::make_shared<FixedReportData>(data));
     QVERIFY(report.loadFromFile(QStringLiteral("report/sdgck2w_dz")));
+    report.prepare();
+    if (paper.isValid())
+        report.relayout(paper);
     report.setShowPrintDialog(false);
     report.print();
-    const QStringList pages = PdfReadBack::pageTexts(output.runs().last().pdf);
+    const QString pdf = output.runs().last().pdf;
+    const QStringList pages = PdfReadBack::pageTexts(pdf);
     QCOMPARE(pages.size(), 1);
+    const QSizeF sheet = paper.isValid() ? paper.fullRectPoints().size() : QSizeF(595, 842);
+    QCOMPARE(PdfReadBack::pageSizes(pdf).value(0).toSize(), sheet.toSize());
+    const QRectF inside = QRectF(QPointF(), sheet).marginsRemoved(QMarginsF(27, 27, 27, 27));
+    for (const ReportTextBox &box : report.prepared()->pageText(0))
+        QVERIFY2(inside.contains(box.rect), qPrintable(box.text));
 
     QStringList cells;
     for (const QString &text : printed)
