@@ -245,17 +245,18 @@ private slots:
     {
         PrintFixture f;
         QStringList script;
-        for (const QString month : {"01", "02"})
-            for (int day = 1; day <= 28; ++day)
+        // Two full months and half of the third: the last sheet holds lines and the totals.
+        for (const QString month : {"01", "02", "03"})
+            for (int day = 1; day <= (month == "03" ? 14 : 28); ++day)
                 for (const char *slip : {"X", "Y"}) {
                     const QString dd = QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
                     script << "line 2024-" + month + '-' + dd + ' ' + slip + month + dd + " G" + dd + " 10.5 qty=3";
                 }
         f.accounts.load(script);
-        f.build("张三", "2024-01-01", "2024-02-29");
+        f.build("张三", "2024-01-01", "2024-03-31");
         f.form().BitBtn17->click();
         QCOMPARE(f.accounts.column("select count(*) from tb_khb"), QStringList{"1"});
-        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"116"});
+        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"145"});
         const QString pdf = f.output.runs().last().pdf;
         const QStringList pages = PdfReadBack::pageTexts(pdf);
         QCOMPARE(pages.size(), 3);
@@ -278,8 +279,10 @@ private slots:
         QVERIFY(pages.first().contains(QRegularExpression("X0101\\s+G01\\s.*3\\s+3\\.50\\s+10\\.50")));
         // Each line once; the totals close the last sheet, under its titles.
         const QString all = pages.join('\f');
-        for (const QString &slip : {QStringLiteral("X0101"), QStringLiteral("Y0128"), QStringLiteral("X0228")})
+        for (const QString &slip : {QStringLiteral("X0101"), QStringLiteral("Y0128"), QStringLiteral("X0228"),
+                                    QStringLiteral("Y0314")})
             QCOMPARE(all.count(slip), 1);
+        QVERIFY(pages.last().contains("Y0314"));
         QVERIFY(pages.last().contains("总计"));
     }
 
