@@ -1285,6 +1285,11 @@ void TestReportPreview::documentNames_data()
         << QStringLiteral("sdgck2w_dz.html") << QStringList{QString(100, QChar(0x836F)), "2026-01-01", "2026-01-31"}
         << QStringLiteral("客户对账单_") + QString(100, QChar(0x836F)) + QStringLiteral("_2026-01-01_2026-01-31")
         << QStringLiteral("客户对账单_") + QString(61, QChar(0x836F));
+    // A page of text pasted as a key: the files offered are cut without reading it through.
+    QTest::newRow("a key of 100,000 characters")
+        << QStringLiteral("sdgck2w_dz.html") << QStringList{QString(100000, QChar(0x836F))}
+        << QStringLiteral("客户对账单_") + QString(100000, QChar(0x836F))
+        << QStringLiteral("客户对账单_") + QString(61, QChar(0x836F));
 }
 
 void TestReportPreview::documentNames()
