@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "core/DbValues.h"
 #include "core/Global.h"
+#include "core/TextWidths.h"
 #include "core/temp.h"
 
 #include <functional>
@@ -88,7 +89,8 @@ struct PrintHeader {
 
 QStringList documentKeys(const PrintHeader &header)
 {
-    return {header.customerName, dayText(header.start), dayText(header.end)};
+    // The name goes into the preview's title and the files it offers.
+    return {TextWidths::cut(header.customerName, TextWidths::CustomerName), dayText(header.start), dayText(header.end)};
 }
 
 void writeHeader(const PrintHeader &header, const QString &key, const QDate &today, const QString &operatorName)

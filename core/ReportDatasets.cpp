@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/DatabaseErrorText.h"
+#include "core/TextWidths.h"
 #include "core/temp.h"
 
 #include <QHash>
@@ -45,10 +46,17 @@ QList<QVariantMap> readAll(Query *query, const QString &sql)
     for (int column = 0; column < record.count(); ++column)
         names << record.fieldName(column);
     QList<QVariantMap> result;
+    const int customerName = names.indexOf(QStringLiteral("khmc"));
     while (rows.next()) {
         QVariantMap values;
         for (int column = 0; column < names.size(); ++column)
             values.insert(names.at(column), reportValue(rows.value(column)));
+        // Laid out on every page: a name pasted by mistake must not hold the print.
+        if (customerName >= 0) {
+            QVariant &name = values[names.at(customerName)];
+            if (name.typeId() == QMetaType::QString && name.toString().size() > TextWidths::CustomerName)
+                name = TextWidths::cut(name.toString(), TextWidths::CustomerName);
+        }
         result << values;
     }
     return result;

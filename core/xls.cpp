@@ -84,9 +84,9 @@ QByteArray shortText(const QString &text)
 
 } // namespace
 
-XlsFile::XlsFile(const QString &fileName) : m_file(fileName)
+XlsFile::XlsFile(const QString &fileName) : m_fileName(fileName), m_file(fileName)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file.open())
         throw AppError(QStringLiteral("无法创建文件\"%1\"。").arg(QDir::toNativeSeparators(fileName)));
 }
 
@@ -97,17 +97,13 @@ void XlsFile::writeRecord(quint16 code, const QByteArray &data)
     appendUInt16(record, code);
     appendUInt16(record, quint16(data.size()));
     record.append(data);
-    m_file.write(record);
+    m_file.device().write(record);
 }
 
 void XlsFile::finish()
 {
-    const bool written = m_file.flush() && m_file.error() == QFileDevice::NoError;
-    m_file.close();
-    if (!written) {
-        m_file.remove();
-        throw AppError(QStringLiteral("写入文件\"%1\"失败。").arg(QDir::toNativeSeparators(m_file.fileName())));
-    }
+    if (!m_file.replace())
+        throw AppError(QStringLiteral("写入文件\"%1\"失败。").arg(QDir::toNativeSeparators(m_fileName)));
 }
 
 XlsHandle XlsOpen(const QString &fileName)

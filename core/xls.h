@@ -1,5 +1,6 @@
 #pragma once
-#include <QFile>
+#include "platform/ReplacingFile.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -7,18 +8,21 @@
 // A minimal BIFF2 worksheet writer: fixed start records, cell records one by
 // one, the end record. Labels are GBK text.
 
-// One worksheet file being written, from XlsOpen to XlsClose.
+// One worksheet file being written, from XlsOpen to XlsClose. It is written
+// beside the file of its name, which it replaces only once complete: an
+// export that fails or stops on the way leaves an older file as it was.
 class XlsFile {
 public:
-    // Creates or truncates the file; throws AppError when it cannot be created.
+    // Throws AppError when the file cannot be created.
     explicit XlsFile(const QString &fileName);
 
     void writeRecord(quint16 code, const QByteArray &data);
-    // Closes the file; throws AppError (and removes the file) when a write failed.
+    // Puts the written file in place; throws AppError when a write failed.
     void finish();
 
 private:
-    QFile m_file;
+    QString m_fileName;
+    ReplacingFile m_file;
 };
 
 using XlsHandle = std::unique_ptr<XlsFile>;
@@ -37,7 +41,7 @@ struct XlsCellAttributes {
     bool shaded = false;
 };
 
-// Creates the file, resets the cell attributes to zero and writes BOF,
+// Starts the file, resets the cell attributes to zero and writes BOF,
 // FORMATCOUNT and the 21 built-in formats. Throws AppError when the file
 // cannot be created.
 XlsHandle XlsOpen(const QString &fileName);

@@ -101,6 +101,16 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
     return file;
 }
 
+// A PDF file opens with its header "%PDF-", which readers look for in its
+// first kilobyte; anything else is refused before the library reads through
+// the whole file in search of its objects.
+bool startsLikePdf(QFile &file)
+{
+    constexpr qint64 HeaderRoom = 1024;
+    const bool pdf = file.read(HeaderRoom).contains("%PDF-");
+    return file.seek(0) && pdf;
+}
+
 // The page's paper as it shows: its page box turned by its rotation.
 QPageLayout paperOf(const QSizeF &points)
 {
@@ -135,7 +145,7 @@ PdfReport::~PdfReport() = default;
 std::unique_ptr<PdfReport> PdfReport::load(const QString &path)
 {
     std::unique_ptr<QFile> file = openRegularFile(path);
-    if (!file)
+    if (!file || !startsLikePdf(*file))
         throw AppError(unreadableText(path));
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
     if (!document || document->isLocked() || document->numPages() < 1)

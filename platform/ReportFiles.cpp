@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/PdfReport.h"
+#include "platform/ReplacingFile.h"
 #include "platform/ReportPages.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -88,23 +87,21 @@ bool saveReportPdf(const ReportPages &pages, const QString &path, const ReportPa
     for (int i = 0; i < pages.pageCount(); ++i)
         all << i;
     // The file named is replaced only by a whole report.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    ReplacingFile file(path);
+    if (!file.open())
         throw AppError(unwritableText(path));
     ReportPrintResult result = ReportPrintResult::NotStarted;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setCreator(QStringLiteral("Quendel"));
         writer.setResolution(1200);
         result = paintPages(
             pages, writer, all, [&writer](const QPageLayout &layout) { writer.setPageLayout(paperOnly(layout)); },
             step, [] {});
     }
-    if (result == ReportPrintResult::Cancelled) {
-        file.cancelWriting();
+    if (result == ReportPrintResult::Cancelled)
         return false;
-    }
-    if (result != ReportPrintResult::Printed || file.size() == 0 || !file.commit())
+    if (result != ReportPrintResult::Printed || file.device().size() == 0 || !file.replace())
         throw AppError(unwritableText(path));
     return true;
 }
@@ -179,7 +176,7 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
     };
     // Each picture goes to a file of its own beside its target first; they
     // take the names only when all are made, and are removed otherwise.
-    std::vector<std::unique_ptr<QTemporaryFile>> made;
+    std::vector<std::unique_ptr<ReplacingFile>> made;
     for (int i = 0; i < pages.pageCount(); ++i) {
         const QSizeF paper = pages.pageLayout(i).fullRectPoints().size();
         const double pageDpi = jpegDpi(paper, dpi);
@@ -191,26 +188,17 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
         image.setDotsPerMeterY(dotsPerMeter);
         if (!paintPicture(pages, i, image, scale, pulse))
             return {};
-        const QFileInfo target(files.at(i));
-        auto file = std::make_unique<QTemporaryFile>(target.dir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-        if (!file->open() || !writePicture(image, *file, pulse) || !file->flush())
+        auto file = std::make_unique<ReplacingFile>(files.at(i));
+        if (!file->open() || !writePicture(image, file->device(), pulse) || !file->finish())
             throw AppError(unwritableText(files.at(i)));
-        file->close();
         made.push_back(std::move(file));
         done = i + 1;
         if (!pulse())
             return {};
     }
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        const QString &target = files.at(qsizetype(i));
-        QFile::remove(target);
-        if (!made[i]->rename(target))
-            throw AppError(unwritableText(target));
-        made[i]->setAutoRemove(false);
-        // A temporary file is the owner's alone; a picture is for everyone to read.
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ReadOther);
-    }
+    for (const std::unique_ptr<ReplacingFile> &file : made)
+        if (!file->replace())
+            throw AppError(unwritableText(file->target()));
     return files;
 }
 

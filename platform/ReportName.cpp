@@ -37,12 +37,19 @@ QString documentName(const QString &title, const QStringList &keys)
 
 QString safeFileName(const QString &name)
 {
+    const auto illegal = [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\\/:*?\"<>|").contains(c);
+    };
+    // Every character takes at least a byte: past the leading spaces and
+    // dots, what lies beyond the longest name is cut unread.
+    qsizetype start = 0;
+    while (start < name.size() && !illegal(name.at(start)) && (name.at(start).isSpace() || name.at(start) == u'.'))
+        ++start;
+    const QStringView kept = QStringView(name).mid(start, MaxNameBytes + 1);
     QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        const bool illegal = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\\/:*?\"<>|").contains(c);
-        safe += illegal ? QLatin1Char('_') : c;
-    }
+    safe.reserve(kept.size());
+    for (const QChar c : kept)
+        safe += illegal(c) ? QLatin1Char('_') : c;
     static const QRegularExpression ends(QStringLiteral("^[\\s.]+|[\\s.]+$"));
     safe.remove(ends);
     while (safe.toUtf8().size() > MaxNameBytes)

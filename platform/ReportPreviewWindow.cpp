@@ -4,6 +4,7 @@
 #include "platform/FolderOpener.h"
 #include "platform/PdfReport.h"
 #include "platform/Prompts.h"
+#include "platform/ReplacingFile.h"
 #include "platform/ReportFiles.h"
 #include "platform/ReportName.h"
 #include "platform/ReportOutput.h"
@@ -57,6 +58,17 @@ bool mayReplace(const QString &caption, const QStringList &files)
                              ? QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(there.first())
                              : QStringLiteral("文件“%1”等 %2 个文件已经存在，要替换它们吗？").arg(there.first()).arg(there.size());
     return prompts().question(caption, text);
+}
+
+bool copyContent(QIODevice &from, QIODevice &to)
+{
+    constexpr qint64 Chunk = 1 << 20;
+    while (!from.atEnd()) {
+        const QByteArray piece = from.read(Chunk);
+        if (piece.isEmpty() || to.write(piece) != piece.size())
+            return false;
+    }
+    return true;
 }
 
 const QString PdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
@@ -288,8 +300,9 @@ void ReportPreviewWindow::copyLoadedFile(const QString &path) const
     // The file as it was: its text stays as selectable as it came.
     if (sameFile(path, m_loaded->path()))
         return;
-    QFile::remove(path);
-    if (!QFile::copy(m_loaded->path(), path))
+    QFile source(m_loaded->path());
+    ReplacingFile copy(path);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open() || !copyContent(source, copy.device()) || !copy.replace())
         throw AppError(QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -326,6 +339,8 @@ void ReportPreviewWindow::findNext()
     // After the last hit while it is on the page shown, else from the top of that page.
     const bool goOn = m_hitPage == m_view->currentPage();
     const int startPage = m_view->currentPage();
+    // Reading the text of thousands of loaded pages takes long: it can stop.
+    ReportProgress progress(QStringLiteral("查找"), QStringLiteral("正在查找"), count);
     for (int step = 0; step <= count && count > 0; ++step) {
         const int page = (startPage + step) % count;
         const QList<ReportTextCell> cells = reportTextCells(pages().pageText(page));
@@ -348,6 +363,8 @@ void ReportPreviewWindow::findNext()
             m_view->setMarks(page, cells.at(cell).places(at, wanted.size()));
             return;
         }
+        if (!progress.step(std::min(step + 1, count)))
+            return;
     }
     m_view->setMarks(-1, {});
     showMessage(QStringLiteral("没有找到“%1”").arg(wanted));

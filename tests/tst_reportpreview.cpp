@@ -1,3 +1,5 @@
+#include "core/KqrGrid.h"
+#include "core/MyClass.h"
 #include "core/ReportSheetXls.h"
 #include "core/temp.h"
 #include "platform/Clock.h"
@@ -17,6 +19,7 @@
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ShopStatementData.h"
+#include "support/SmallMount.h"
 #include "support/StatementReportData.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -373,8 +376,8 @@ QString pageTextOf(const ReportPages &pages, int page)
     return text;
 }
 
-// A4 pages whose painting of one page waits until the progress window of
-// the work shows, notes its text and presses its "取消".
+// A4 pages whose painting or reading of one page waits until the progress
+// window of the work shows, notes its text and presses its "取消".
 class CancellingPages final : public ReportPages {
 public:
     CancellingPages(int count, int cancelAt) : m_count(count), m_cancelAt(cancelAt) {}
@@ -385,8 +388,22 @@ public:
     }
     void paintPage(QPainter &painter, int index) const override
     {
-        highest = std::max(highest, index);
         painter.drawText(QPointF(72, 72), QStringLiteral("第 %1 页").arg(index + 1));
+        cancelAt(index);
+    }
+    QList<ReportTextBox> pageText(int index) const override
+    {
+        cancelAt(index);
+        return {ReportTextBox{QRectF(72, 60, 60, 14), QStringLiteral("第 %1 页").arg(index + 1)}};
+    }
+
+    mutable int highest = -1;
+    mutable QString progressText;
+
+private:
+    void cancelAt(int index) const
+    {
+        highest = std::max(highest, index);
         if (index != m_cancelAt || !progressText.isNull())
             return;
         QWidget *progress = nullptr;
@@ -401,12 +418,7 @@ public:
         progressText = progress->findChild<QLabel *>()->text();
         QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     }
-    QList<ReportTextBox> pageText(int) const override { return {}; }
 
-    mutable int highest = -1;
-    mutable QString progressText;
-
-private:
     int m_count;
     int m_cancelAt;
 };
@@ -457,6 +469,9 @@ private slots:
     void replacingAsksFirst_data();
     void replacingAsksFirst();
     void longJpegExportCancels();
+    void longFindCancels();
+    void failedWritesKeepTheOldFile_data();
+    void failedWritesKeepTheOldFile();
 
 private:
     QStringList m_slipNumbers;
@@ -616,6 +631,10 @@ void TestReportPreview::loadRefusesDamagedFiles_data()
     QTest::newRow("empty") << QStringLiteral("file") << QByteArray();
     QTest::newRow("cut short") << QStringLiteral("file")
                                << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    // Refused by its first bytes, before the library reads it through.
+    QTest::newRow("2 GB of nothing") << QStringLiteral("sparse") << QByteArray();
+    QTest::newRow("a PDF behind a page of other text")
+        << QStringLiteral("file") << QByteArray(2048, '#') + handMadePdf("/MediaBox [0 0 200 200]", "0 0 m 10 10 l S");
     QTest::newRow("named pipe") << QStringLiteral("pipe") << QByteArray();
     QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
     QTest::newRow("device") << QStringLiteral("device") << QByteArray();
@@ -629,6 +648,10 @@ void TestReportPreview::loadRefusesDamagedFiles()
     QString path = f.folder.file(QStringLiteral("坏的.pdf"));
     if (kind == QLatin1String("file"))
         writeFile(path, content);
+    else if (kind == QLatin1String("sparse")) {
+        writeFile(path, {});
+        QVERIFY(QFile::resize(path, qint64(2) << 30));
+    }
     else if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (kind == QLatin1String("folder"))
@@ -1262,6 +1285,11 @@ void TestReportPreview::documentNames_data()
         << QStringLiteral("sdgck2w_dz.html") << QStringList{QString(100, QChar(0x836F)), "2026-01-01", "2026-01-31"}
         << QStringLiteral("客户对账单_") + QString(100, QChar(0x836F)) + QStringLiteral("_2026-01-01_2026-01-31")
         << QStringLiteral("客户对账单_") + QString(61, QChar(0x836F));
+    // A page of text pasted as a key: the files offered are cut without reading it through.
+    QTest::newRow("a key of 100,000 characters")
+        << QStringLiteral("sdgck2w_dz.html") << QStringList{QString(100000, QChar(0x836F))}
+        << QStringLiteral("客户对账单_") + QString(100000, QChar(0x836F))
+        << QStringLiteral("客户对账单_") + QString(61, QChar(0x836F));
 }
 
 void TestReportPreview::documentNames()
@@ -1358,6 +1386,107 @@ void TestReportPreview::longJpegExportCancels()
     QVERIFY(window.isVisible());
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(!(widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible()));
+}
+
+void TestReportPreview::longFindCancels()
+{
+    ScriptedPrompts prompts;
+    CancellingPages pages(200, 3);
+    ReportPreviewWindow window(QStringLiteral("单"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
+    showActive(window);
+    window.showFindBar();
+    window.findText()->setText(QStringLiteral("没有的文字"));
+    window.findNext();
+
+    QCOMPARE(pages.progressText, QStringLiteral("正在查找，已完成 3 / 200 页……"));
+    // The button takes effect after the page it was pressed on.
+    QCOMPARE(pages.highest, 3);
+    QVERIFY(prompts.messages().isEmpty());
+    QCOMPARE(window.pageBox()->text(), QStringLiteral("1 / 200"));
+    QCOMPARE(window.pageView()->markedPage(), -1);
+    QVERIFY(window.isVisible());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!(widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible()));
+}
+
+void TestReportPreview::failedWritesKeepTheOldFile_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("full"); // else read-only
+    QTest::addColumn<QString>("message"); // %1: the file
+    const QString unwritable = QStringLiteral("文件“%1”无法写入！");
+    const QString notCreated = QStringLiteral("无法创建文件\"%1\"。");
+    const QString notWritten = QStringLiteral("写入文件\"%1\"失败。");
+    for (const bool full : {true, false}) {
+        const char *where = full ? "on a full disk" : "in a read-only folder";
+        QTest::addRow("PDF save %s", where) << "actSave" << "对账单.pdf" << full << unwritable;
+        QTest::addRow("loaded PDF save %s", where) << "loaded" << "对账单.pdf" << full << unwritable;
+        QTest::addRow("Excel export %s", where) << "actExportExcel" << "对账单.xls" << full
+                                                << (full ? notWritten : notCreated);
+        QTest::addRow("JPEG export %s", where) << "actExportJpeg" << "对账单.jpg" << full << unwritable;
+        QTest::addRow("grid export %s", where) << "grid" << "客户.xls" << full << (full ? notWritten : notCreated);
+    }
+}
+
+void TestReportPreview::failedWritesKeepTheOldFile()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, file);
+    QFETCH(bool, full);
+    QFETCH(QString, message);
+    SmallMount disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(QStringLiteral("no full disk or read-only folder to write to: ") + disk.reason()));
+    const QString path = disk.file(file);
+    const QByteArray old = "上次导出的文件，" + QByteArray(20000, 'o');
+    writeFile(path, old);
+
+    std::unique_ptr<StatementFixture> preview;
+    std::unique_ptr<TestDataModule> data;
+    std::unique_ptr<ScriptedPrompts> gridPrompts;
+    KqrGrid grid;
+    if (output == QLatin1String("grid")) {
+        data = std::make_unique<TestDataModule>();
+        gridPrompts = std::make_unique<ScriptedPrompts>();
+        data->exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) "
+                                  "values('杭州康宁大药房','0571-88886666','河西路8号','HZKNDYF')"));
+        DemoDM->qcx->setSql(QStringLiteral("select * from x_khmcb order by iid"));
+        DemoDM->qcx->open();
+        grid.setQuery(DemoDM->qcx);
+        grid.setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称"), 150},
+                         {QStringLiteral("khdh"), QStringLiteral("客户电话"), 100}});
+    } else {
+        preview = std::make_unique<StatementFixture>(5);
+        if (output == QLatin1String("loaded")) {
+            const QString saved = preview->folder.file(QStringLiteral("早先.pdf"));
+            preview->triggerWithFile("actSave", saved);
+            preview->triggerWithFile("actLoad", saved);
+            QVERIFY(preview->window->showsLoadedFile());
+        }
+    }
+    QVERIFY(full ? disk.fill() : disk.makeReadOnly());
+
+    ScriptedPrompts &prompts = preview ? preview->prompts : *gridPrompts;
+    prompts.answerText(path);
+    if (preview) {
+        prompts.answerYes();
+        if (output == QLatin1String("actExportJpeg"))
+            prompts.answerText(QStringLiteral("72"));
+        setFileOpener([](const QString &) { return true; });
+        preview->action(output == QLatin1String("loaded") ? "actSave" : output.toLatin1().constData())->trigger();
+        setFileOpener({});
+    } else {
+        runGuarded([&] { ExportDbGridToXls(DemoDM->qcx, &grid); });
+    }
+
+    QCOMPARE(prompts.pendingAnswers(), 0);
+    QCOMPARE(prompts.messages(), QStringList{message.arg(QDir::toNativeSeparators(path))});
+    QCOMPARE(contentOf(path), old);
+    // Nothing half-written is left beside it.
+    QStringList left = QDir(disk.path()).entryList(QDir::Files);
+    left.removeOne(QStringLiteral("filling"));
+    QCOMPARE(left, QStringList{file});
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -286,6 +286,28 @@ private slots:
         QVERIFY(pages.last().contains("总计"));
     }
 
+    // Pages of text pasted as a customer name (as many characters as the
+    // customer edit takes): the preview's title, the files it offers and the
+    // printed header take its first 255 characters; the print tables keep it whole.
+    void longCustomerNameIsCutWhereLaidOut()
+    {
+        PrintFixture f;
+        const QString name = QString(255, QChar(0x7532)) + QString(30000 - 255, QChar(0x4E59)); // 甲…乙…
+        f.accounts.addSalesLine(name, QDate(2024, 1, 5), QStringLiteral("20240105000001"), QStringLiteral("复方甘草片"),
+                                12.5);
+        f.build(name, "2024-01-01", "2024-01-31");
+        f.form().BitBtn17->click();
+        QVERIFY(f.prompts.shown().isEmpty());
+        QCOMPARE(f.accounts.column("select length(khmc) from tb_khb"), QStringList{"30000"});
+        QCOMPARE(f.output.runs().size(), 1);
+        QCOMPARE(f.output.runs().first().documentName,
+                 QStringLiteral("客户对账单_") + QString(255, QChar(0x7532)) + QStringLiteral("_2024-01-01_2024-01-31"));
+        const QString text = f.printedText();
+        QCOMPARE(text.count(QChar(0x7532)), 255);
+        QCOMPARE(text.count(QChar(0x4E59)), 0);
+        QVERIFY(text.contains(QStringLiteral("20240105000001")));
+    }
+
     // Slips numbered as the slip entry numbers them, goods with their barcodes:
     // one printed line per statement line, forty-odd lines a sheet.
     void slipsOfTheSystemPrintOneLineEach()
