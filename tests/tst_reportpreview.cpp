@@ -866,6 +866,13 @@ void TestReportPreview::sheetCells_data()
         << (titles + QList<ReportTextBox>{number1, name1, box(1, 270, 28, "12.50"), number2, name2,
                                           box(3, 2, 60, "20261214000002"), box(3, 270, 28, "1")})
         << QList<Row>{{"单号", "名称", "金额"}, {"20261214000001", "复方氨酚烷胺片", 12.5}, {"20261214000002", QVariant(), 1.0}};
+    // Amounts right under their title at 100-200, remarks under a centred
+    // title at 200-300: a short remark stands nearer the amounts than its title.
+    const QList<ReportTextBox> remarkTitles = {box(0, 35, 30, "单号"), box(0, 170, 28, "金额"), box(0, 235, 30, "备注")};
+    QTest::newRow("a text under no title goes where its column's texts allow")
+        << (remarkTitles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 173, 25, "12.50"), box(1, 203, 6, "R"),
+                                                box(2, 2, 30, "A02"), box(2, 178, 20, "3.00")})
+        << QList<Row>{{"单号", "金额", "备注"}, {"A01", 12.5, "R"}, {"A02", 3.0}};
     ReportTextBox pageNumber = box(6, 120, 60, "第 1 页 共 1 页");
     pageNumber.band = ReportTextBox::Band::PageFooter;
     QTest::newRow("page numbers are left out")
