@@ -44,6 +44,23 @@ QString shopRemark(int line)
     return line % 3 ? QStringLiteral("货已送到药房二楼仓库，请于月底前付清余款") : QString();
 }
 
+namespace {
+
+// Line n (from 1) of a statement's sales: n boxes of the shop's goods at "12.50".
+QVariantMap salesLine(const QString &day, const QString &slip, int line)
+{
+    return {{QStringLiteral("strdrq"), day},
+            {QStringLiteral("ddbh"), slip},
+            {QStringLiteral("spmc"), shopGoodsName(line)},
+            {QStringLiteral("xhgg"), shopGoodsCode(line)},
+            {QStringLiteral("dw"), QStringLiteral("盒")},
+            {QStringLiteral("ddsl"), line},
+            {QStringLiteral("dj"), QStringLiteral("12.50")},
+            {QStringLiteral("ddje"), 12.5 * line}};
+}
+
+} // namespace
+
 ReportData shopStatementData(const QStringList &slipNumbers)
 {
     ReportData data{QStringLiteral("qkhdzdb_s"), QStringLiteral("qdddzdb_s"), {}};
@@ -53,18 +70,11 @@ ReportData shopStatementData(const QStringList &slipNumbers)
                      {QStringLiteral("bzsm"), QStringLiteral("账期：2026-11-01 到 2026-11-30")},
                      {QStringLiteral("drq"), QStringLiteral("2026-12-01")},
                      {QStringLiteral("gsdh"), QStringLiteral("0571-88886666")}};
-    for (int line = 1; line <= slipNumbers.size(); ++line)
-        header.details << QVariantMap{{QStringLiteral("strdrq"), QStringLiteral("2026-11-15")},
-                                      {QStringLiteral("ddbh"), slipNumbers.at(line - 1)},
-                                      {QStringLiteral("spmc"), shopGoodsName(line)},
-                                      {QStringLiteral("xhgg"), shopGoodsCode(line)},
-                                      {QStringLiteral("dw"), QStringLiteral("盒")},
-                                      {QStringLiteral("ddsl"), line},
-                                      {QStringLiteral("dj"), QStringLiteral("12.50")},
-                                      {QStringLiteral("ddje"), 12.5 * line},
-                                      {QStringLiteral("yfkje"), 10},
-                                      {QStringLiteral("qkje"), 2.5 * line},
-                                      {QStringLiteral("bzsm"), shopRemark(line)}};
+    for (int line = 1; line <= slipNumbers.size(); ++line) {
+        QVariantMap row = salesLine(QStringLiteral("2026-11-15"), slipNumbers.at(line - 1), line);
+        row.insert({{QStringLiteral("yfkje"), 10}, {QStringLiteral("qkje"), 2.5 * line}, {QStringLiteral("bzsm"), shopRemark(line)}});
+        header.details << row;
+    }
     data.rows << header;
     return data;
 }
@@ -115,17 +125,11 @@ ReportData shopStatementAsBuilt(const QStringList &slipNumbers)
         if (line > 1 && slip.left(6) != slipNumbers.at(line - 2).left(6))
             closeMonth();
         const QString day = QDate::fromString(slip.left(8), QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
-        rows << QVariantMap{{QStringLiteral("strdrq"), day},
-                            {QStringLiteral("ddbh"), slip},
-                            {QStringLiteral("spmc"), shopGoodsName(line)},
-                            {QStringLiteral("xhgg"), shopGoodsCode(line)},
-                            {QStringLiteral("dw"), QStringLiteral("盒")},
-                            {QStringLiteral("ddsl"), double(line)},
-                            {QStringLiteral("dj"), QStringLiteral("12.50")},
-                            {QStringLiteral("ddje"), 12.5 * line},
-                            {QStringLiteral("yfkje"), QVariant()},
-                            {QStringLiteral("qkje"), QVariant()},
-                            {QStringLiteral("bzsm"), line % 3 ? QString() : QStringLiteral("送货上门")}};
+        QVariantMap sale = salesLine(day, slip, line);
+        sale.insert({{QStringLiteral("yfkje"), QVariant()},
+                     {QStringLiteral("qkje"), QVariant()},
+                     {QStringLiteral("bzsm"), line % 3 ? QString() : QStringLiteral("送货上门")}});
+        rows << sale;
         monthSold += 12.5 * line;
         if (line % 8 == 0) {
             monthReceipts << statementRow(day, QStringLiteral("客户付款"), {}, Receipt);
