@@ -51,23 +51,46 @@ void joinCellLines(QList<ReportTextBox> &runs)
                 end = std::min(end, other.rect.left());
         return end;
     };
-    // A cell's room ends where the text right of its first line begins.
+    // The run above that a run is left-aligned right under, and whether it
+    // continues it.
+    struct Above {
+        qsizetype run = -1;
+        bool continues = false;
+    };
     QList<double> cellRoom;
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        ReportTextBox &run = runs[i];
+    const auto above = [&](qsizetype i) {
+        const ReportTextBox &run = runs.at(i);
         for (qsizetype j = i - 1; j >= 0 && runs.at(j).rect.top() > run.rect.top() - 3 * run.rect.height(); --j) {
-            const ReportTextBox &above = runs.at(j);
-            const double gap = run.rect.top() - above.rect.bottom();
-            if (std::abs(above.rect.left() - run.rect.left()) > 1 || gap < -1 || gap > LineGapShare * above.rect.height() ||
-                above.rect.right() + FullLineShare * above.rect.height() < cellRoom.at(above.cell))
+            const ReportTextBox &over = runs.at(j);
+            const double gap = run.rect.top() - over.rect.bottom();
+            if (std::abs(over.rect.left() - run.rect.left()) > 1 || gap < -1 || gap > LineGapShare * over.rect.height())
                 continue;
-            run.cell = above.cell;
-            break;
+            // A cell's room ends where the text right of its first line begins.
+            return Above{j, over.rect.right() + FullLineShare * over.rect.height() >= cellRoom.at(over.cell)};
         }
-        if (run.cell < 0) {
-            run.cell = int(cellRoom.size());
-            cellRoom << roomEnd(run);
+        return Above{};
+    };
+    for (qsizetype first = 0; first < runs.size();) {
+        qsizetype end = first + 1;
+        while (end < runs.size() && std::abs(runs.at(end).rect.center().y() - runs.at(first).rect.center().y()) < runs.at(first).rect.height() / 2)
+            ++end;
+        QList<Above> aboves;
+        for (qsizetype i = first; i < end; ++i)
+            aboves << above(i);
+        // A line that starts a cell under no text above is a new table row or
+        // paragraph, even where some of its texts start under others (a
+        // column's values under their titles).
+        const bool continuation = std::all_of(aboves.cbegin(), aboves.cend(), [](const Above &a) { return a.run >= 0; });
+        for (qsizetype i = first; i < end; ++i) {
+            const Above &a = aboves.at(i - first);
+            if (continuation && a.continues) {
+                runs[i].cell = runs.at(a.run).cell;
+                continue;
+            }
+            runs[i].cell = int(cellRoom.size());
+            cellRoom << roomEnd(runs.at(i));
         }
+        first = end;
     }
 }
 

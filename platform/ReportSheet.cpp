@@ -1,5 +1,6 @@
 #include "platform/ReportSheet.h"
 
+#include "platform/ReportColumns.h"
 #include "platform/ReportPages.h"
 #include "platform/ReportTextCells.h"
 
@@ -14,7 +15,7 @@ ReportSheetWriter &installedWriter()
     return writer;
 }
 
-using Line = QList<ReportTextCell>;
+using Line = ReportColumns::Line;
 
 // Cells whose first lines' middles lie within one another's height print on one line.
 QList<Line> printedLines(const QList<ReportTextCell> &cells)
@@ -38,53 +39,19 @@ QList<Line> printedLines(const QList<ReportTextCell> &cells)
     return lines;
 }
 
-// A table needs at least this many cells on one line.
-constexpr int TableColumns = 3;
-
-// The cells of the page's table as its fullest line holds them, the last
-// such line (a detail row rather than the titles above it); none when no
-// line has the cells of a table.
-QList<QRectF> columnCells(const QList<Line> &lines)
-{
-    const Line *fullest = nullptr;
-    for (const Line &line : lines)
-        if (!fullest || line.size() >= fullest->size())
-            fullest = &line;
-    QList<QRectF> cells;
-    if (fullest && fullest->size() >= TableColumns)
-        for (const ReportTextCell &cell : *fullest)
-            cells << cell.rect();
-    return cells;
-}
-
-// A text sits in the column whose cell it shares an edge or a middle with:
-// left-aligned texts start where the column's do, numbers end where its
-// numbers end, titles are centred over them.
-int nearestColumn(const QList<QRectF> &cells, const QRectF &box)
-{
-    const auto distance = [&box](const QRectF &cell) {
-        return std::min({std::abs(cell.left() - box.left()), std::abs(cell.right() - box.right()),
-                         std::abs(cell.center().x() - box.center().x())});
-    };
-    int best = 0;
-    for (int i = 1; i < cells.size(); ++i)
-        if (distance(cells.at(i)) < distance(cells.at(best)))
-            best = i;
-    return best;
-}
-
 using Row = QList<QVariant>;
 
-Row sheetRow(const Line &line, const QList<QRectF> &cells)
+// Lines of the table put each text under its title; any other line fills
+// cells from the left.
+Row sheetRow(const Line &line, const ReportColumns *columns)
 {
     Row row;
-    const bool inTable = !cells.isEmpty() && line.size() > 1;
     int last = -1;
     for (int i = 0; i < line.size(); ++i) {
         const ReportTextCell &cell = line.at(i);
         // A cell never lands left of the one before it on the line; two texts
         // in one column share its cell.
-        const int column = std::max(inTable ? nearestColumn(cells, cell.rect()) : i, last);
+        const int column = std::max(columns ? columns->column(cell.rect()) : i, last);
         const QString text = cell.text().trimmed();
         if (column == last) {
             row[column] = row.at(column).toString() + QLatin1Char(' ') + text;
@@ -126,7 +93,7 @@ void typeColumns(QList<Row> &rows)
         if (!cell.isNull() && isNumber(cell.toString()))
             cell = cell.toString().trimmed().toDouble();
     };
-    if (widest < TableColumns) {
+    if (widest < ReportColumns::TableColumns) {
         for (Row &row : rows)
             for (QVariant &cell : row)
                 convert(cell);
@@ -163,15 +130,18 @@ ReportSheet reportSheet(const ReportPages &pages)
     ReportSheet sheet;
     for (int page = 0; page < pages.pageCount(); ++page) {
         QList<ReportTextBox> boxes = pages.pageText(page);
-        // The page bands print on every sheet: their head once, their foot
-        // (page numbers) not at all.
-        boxes.removeIf([page](const ReportTextBox &box) {
-            return box.band == ReportTextBox::Band::PageFooter || (page > 0 && box.band == ReportTextBox::Band::PageHeader);
-        });
+        boxes.removeIf([](const ReportTextBox &box) { return box.band == ReportTextBox::Band::PageFooter; });
         const QList<Line> lines = printedLines(reportTextCells(boxes));
-        const QList<QRectF> cells = columnCells(lines);
-        for (const Line &line : lines)
-            sheet.rows << sheetRow(line, cells);
+        // The titles in the page head set every page's columns; the head
+        // itself counts once, the page foot (page numbers) not at all.
+        const ReportColumns columns(lines);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const Line &line = lines.at(i);
+            if (page > 0 && line.first().band() == ReportTextBox::Band::PageHeader)
+                continue;
+            const bool inTable = columns.titlesLine() >= 0 && i >= columns.titlesLine() && ReportColumns::isTableLine(line);
+            sheet.rows << sheetRow(line, inTable ? &columns : nullptr);
+        }
     }
     typeColumns(sheet.rows);
     return sheet;

@@ -29,6 +29,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -452,6 +453,7 @@ private slots:
     void loadedReportPrintsThroughTheDialog();
     void sheetCells_data();
     void sheetCells();
+    void exportExcel_data();
     void exportExcel();
     void exportJpeg_data();
     void exportJpeg();
@@ -475,6 +477,7 @@ private slots:
 
 private:
     QStringList m_slipNumbers;
+    QStringList m_slipsOverMonths;
 };
 
 void TestReportPreview::initTestCase()
@@ -482,6 +485,9 @@ void TestReportPreview::initTestCase()
     installReportSheetWriter();
     QCOMPARE(shopSlipNumbers().first().size(), 14);
     m_slipNumbers = shopSlipNumbers();
+    // Two slips a day from mid-November: three months of a statement.
+    Clock::setNow(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
+    m_slipsOverMonths = systemSlipNumbers(120, 2);
 }
 
 void TestReportPreview::toolBarInOrder()
@@ -883,6 +889,13 @@ void TestReportPreview::sheetCells_data()
         << (titles + QList<ReportTextBox>{number1, name1, box(1, 270, 28, "12.50"), number2, name2,
                                           box(3, 2, 60, "20261214000002"), box(3, 270, 28, "1")})
         << QList<Row>{{"单号", "名称", "金额"}, {"20261214000001", "复方氨酚烷胺片", 12.5}, {"20261214000002", QVariant(), 1.0}};
+    // Amounts right under their title at 100-200, remarks under a centred
+    // title at 200-300: a short remark stands nearer the amounts than its title.
+    const QList<ReportTextBox> remarkTitles = {box(0, 35, 30, "单号"), box(0, 170, 28, "金额"), box(0, 235, 30, "备注")};
+    QTest::newRow("a text under no title goes where its column's texts allow")
+        << (remarkTitles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 173, 25, "12.50"), box(1, 203, 6, "R"),
+                                                box(2, 2, 30, "A02"), box(2, 178, 20, "3.00")})
+        << QList<Row>{{"单号", "金额", "备注"}, {"A01", 12.5, "R"}, {"A02", 3.0}};
     ReportTextBox pageNumber = box(6, 120, 60, "第 1 页 共 1 页");
     pageNumber.band = ReportTextBox::Band::PageFooter;
     QTest::newRow("page numbers are left out")
@@ -908,11 +921,25 @@ void TestReportPreview::sheetCells()
     }
 }
 
+void TestReportPreview::exportExcel_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("the statement as prepared") << false;
+    QTest::newRow("the statement saved and loaded") << true;
+}
+
 void TestReportPreview::exportExcel()
 {
-    const QStringList numbers = shopSlipNumbers();
-    StatementFixture f(shopStatementData(numbers));
+    QFETCH(bool, loaded);
+    const ReportData data = shopStatementAsBuilt(m_slipsOverMonths);
+    StatementFixture f(data);
     QVERIFY(f.window->pages().pageCount() >= 3);
+    if (loaded) {
+        const QString saved = f.folder.file(QStringLiteral("对账单.pdf"));
+        f.triggerWithFile("actSave", saved);
+        f.triggerWithFile("actLoad", saved);
+        QVERIFY(f.window->showsLoadedFile());
+    }
     QStringList opened;
     setFileOpener([&opened](const QString &path) {
         opened << path;
@@ -925,47 +952,79 @@ void TestReportPreview::exportExcel()
     QVERIFY(f.prompts.messages().isEmpty());
     QCOMPARE(opened, QStringList{path});
 
-    // The sheet by the report's bands: its head once (the titles on one
-    // row), one row per statement line right under them, the closing lines,
-    // and no page numbers.
+    // Every value of every page under its own title, numbers as numbers;
+    // the sheet's head once, no page numbers, the closing band last. A
+    // loaded file knows no bands: its pages' heads and feet stay.
     const QJsonObject sheet = readXlsBack(path);
-    const int rows = sheet.value(QStringLiteral("nrows")).toInt();
     const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
                                 "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
-    int titleRow = -1;
-    for (int row = 0; row < rows; ++row) {
-        const QString first = xlsCell(sheet, row, 0).at(1).toString();
-        QVERIFY2(!first.startsWith(QStringLiteral("第 ")), qPrintable(first));
-        if (first == titles.first()) {
-            QCOMPARE(titleRow, -1);
-            titleRow = row;
-        }
-    }
-    QVERIFY(titleRow >= 0);
-    for (int column = 0; column < titles.size(); ++column)
-        QCOMPARE(xlsCell(sheet, titleRow, column), QJsonArray({QStringLiteral("text"), titles.at(column)}));
+    const QStringList fields = {"strdrq", "ddbh", "spmc", "xhgg", "dw", "ddsl", "dj", "ddje", "yfkje", "qkje", "bzsm"};
+    const QStringList numbers = {"ddsl", "dj", "ddje", "yfkje", "qkje"};
     const auto text = [](const QString &value) { return QJsonArray({QStringLiteral("text"), value}); };
-    const auto number = [](double value) { return QJsonArray({QStringLiteral("number"), value}); };
-    for (int line = 1; line <= numbers.size(); ++line) {
-        const int row = titleRow + line;
-        QCOMPARE(xlsCell(sheet, row, 0), text(QStringLiteral("2026-11-15")));
-        QCOMPARE(xlsCell(sheet, row, 1), text(numbers.at(line - 1)));
-        QCOMPARE(xlsCell(sheet, row, 2), text(shopGoodsName(line)));
-        QCOMPARE(xlsCell(sheet, row, 3), text(shopGoodsCode(line)));
-        QCOMPARE(xlsCell(sheet, row, 4), text(QStringLiteral("盒")));
-        QCOMPARE(xlsCell(sheet, row, 5), number(line));
-        QCOMPARE(xlsCell(sheet, row, 6), number(12.5));
-        QCOMPARE(xlsCell(sheet, row, 7), number(12.5 * line));
-        QCOMPARE(xlsCell(sheet, row, 8), number(10));
-        QCOMPARE(xlsCell(sheet, row, 9), number(2.5 * line));
-        if (shopRemark(line).isEmpty())
-            QCOMPARE(xlsCell(sheet, row, 10).at(0).toString(), QStringLiteral("empty"));
-        else
-            QCOMPARE(xlsCell(sheet, row, 10), text(shopRemark(line)));
+    const auto sheetRow = [&sheet](int row) {
+        QJsonArray cells;
+        for (int column = 0; column < 11; ++column) {
+            const QJsonArray cell = xlsCell(sheet, row, column);
+            cells << (cell.isEmpty() || cell.at(0) == QStringLiteral("empty") ? QJsonArray{QStringLiteral("empty")} : cell);
+        }
+        return cells;
+    };
+    QList<QJsonArray> wanted;
+    for (const QVariantMap &line : data.rows.first().details) {
+        QJsonArray cells;
+        for (const QString &field : fields) {
+            const QString value = line.value(field).toString();
+            cells << (value.isEmpty()          ? QJsonArray{QStringLiteral("empty")}
+                      : numbers.contains(field) ? QJsonArray({QStringLiteral("number"), value.toDouble()})
+                                                : text(value));
+        }
+        wanted << cells;
     }
-    // The closing band last, where it prints.
-    QCOMPARE(rows, titleRow + numbers.size() + 2);
-    QCOMPARE(xlsCell(sheet, rows - 1, 0), text(QStringLiteral("电话：0571-88886666")));
+    QJsonArray closing{text(QStringLiteral("电话：0571-88886666"))};
+    while (closing.size() < 11)
+        closing << QJsonArray{QStringLiteral("empty")};
+    wanted << closing;
+
+    const int rows = sheet.value(QStringLiteral("nrows")).toInt();
+    int titleRow = 0;
+    while (titleRow < rows && xlsCell(sheet, titleRow, 0) != text(titles.first()))
+        ++titleRow;
+    QVERIFY(titleRow < rows);
+    for (int column = 0; column < titles.size(); ++column)
+        QCOMPARE(xlsCell(sheet, titleRow, column), text(titles.at(column)));
+    QList<QJsonArray> head;
+    for (int row = 0; row <= titleRow; ++row)
+        head << sheetRow(row);
+    static const QRegularExpression pageNumber(QStringLiteral("^第\\s*\\d+\\s*页"));
+    const auto pageFoot = [&](int row) { return pageNumber.match(xlsCell(sheet, row, 0).at(1).toString()).hasMatch(); };
+    qsizetype next = 0;
+    for (int row = titleRow + 1; row < rows; ++row) {
+        const QJsonArray cells = sheetRow(row);
+        if (loaded && (head.contains(cells) || pageFoot(row)))
+            continue;
+        // A loaded file's long goods name that broke before its bracket reads
+        // on in lines of their own, in the first cell: its cell holds the
+        // name's start.
+        const auto nameGoesOn = [&] {
+            const QString name = wanted.value(next - 1).at(2).toArray().at(1).toString();
+            return loaded && next > 0 && cells.at(0).toArray().at(0) == QStringLiteral("text") &&
+                   name.contains(cells.at(0).toArray().at(1).toString()) &&
+                   std::all_of(cells.begin() + 1, cells.end(), [](const QJsonValue &cell) { return cell.toArray().at(0) == QStringLiteral("empty"); });
+        };
+        if (nameGoesOn())
+            continue;
+        QJsonArray line = wanted.value(next);
+        if (loaded && cells.at(2).toArray().at(0) == QStringLiteral("text") &&
+            line.at(2).toArray().at(1).toString().startsWith(cells.at(2).toArray().at(1).toString()))
+            line[2] = cells.at(2);
+        QVERIFY2(next < wanted.size(), qPrintable(QStringLiteral("row %1 is extra").arg(row + 1)));
+        QVERIFY2(cells == line, qPrintable(QStringLiteral("row %1: %2\nwanted: %3")
+                                               .arg(row + 1)
+                                               .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)),
+                                                    QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)))));
+        ++next;
+    }
+    QCOMPARE(next, wanted.size());
 
     // No program for the file: the window says where it is.
     setFileOpener([](const QString &) { return false; });
