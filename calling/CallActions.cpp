@@ -2,6 +2,7 @@
 
 #include "calling/CallRecords.h"
 #include "calling/ClaimedCall.h"
+#include "calling/PendingGiveBacks.h"
 #include "core/HandlerWiring.h"
 #include "calling/SpeakLocally.h"
 #include "core/DataMod.h"
@@ -34,8 +35,18 @@ bool hasRowsOrTell(const Query *list)
 
 } // namespace
 
-CallActions::CallActions(TFormmain &window) : QObject(&window), m_window(window)
+CallActions::CallActions(TFormmain &window)
+    : QObject(&window), m_window(window), m_giveBacks(new PendingGiveBacks(this))
 {
+    connect(m_giveBacks, &PendingGiveBacks::givenBack, this, [this] {
+        if (!DemoDM->qwcx->isOpen())
+            return;
+        try {
+            reloadWaitingListKeepingDay();
+        } catch (const std::exception &) {
+            // No box out of nowhere: the next action shows the list again.
+        }
+    });
     connectTriggered(window.N7, this, &CallActions::N7Click);
     connectTriggered(window.N8, this, &CallActions::N8Click);
     connectTriggered(window.N9, this, &CallActions::N9Click);
@@ -124,7 +135,7 @@ void CallActions::reloadWaitingListKeepingDay() const
 
 bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords::WaitingPerson>()> &pick)
 {
-    const auto claim = inWriteTransaction([&]() -> std::optional<ClaimedCall> {
+    auto claim = inWriteTransaction([&]() -> std::optional<ClaimedCall> {
         const auto person = pick();
         return person ? ClaimedCall::take(*person) : std::nullopt;
     });
@@ -134,11 +145,12 @@ bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords
     try {
         callHere(claim->name());
     } catch (...) {
-        inWriteTransaction([&] { claim->giveBack(); });
+        m_giveBacks->add(std::move(*claim));
         reloadWaitingListKeepingDay();
         throw;
     }
     reloadWaitingListKeepingDay();
+    claim->settle();
     return true;
 }
 
