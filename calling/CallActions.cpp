@@ -16,6 +16,15 @@
 
 namespace {
 
+void discardRecord(ClaimedCall &claim)
+{
+    try {
+        claim.settle();
+    } catch (const AppError &) {
+        // Given back at the next start, it finds the person still waiting.
+    }
+}
+
 // The queue number after the given three-byte text, at least three digits.
 QString nextQueueNumber(const QString &current)
 {
@@ -135,10 +144,18 @@ void CallActions::reloadWaitingListKeepingDay() const
 
 bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords::WaitingPerson>()> &pick)
 {
-    auto claim = inWriteTransaction([&]() -> std::optional<ClaimedCall> {
-        const auto person = pick();
-        return person ? ClaimedCall::take(*person) : std::nullopt;
-    });
+    std::optional<ClaimedCall> claim;
+    try {
+        WriteTransaction transaction;
+        if (const auto person = pick())
+            claim = ClaimedCall::take(*person);
+        transaction.commit();
+    } catch (...) {
+        // Nobody was taken: the record must not give anybody back later.
+        if (claim)
+            discardRecord(*claim);
+        throw;
+    }
     if (!claim)
         return false;
     setHolder(claim->name());

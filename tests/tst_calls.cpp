@@ -45,25 +45,33 @@ QStringList claimRecords(CallingFixture &f)
     return QDir(f.data.folder()).entryList({QStringLiteral("*.claimedcall*")}, QDir::Files);
 }
 
-// Names as the waiting list's grid shows them.
-QStringList shownWaiting(TFormmain &window)
+// The names a grid shows, in its column after the row numbers.
+QStringList shownNames(const QAbstractItemView *grid)
 {
     QStringList names;
-    const QAbstractItemModel *grid = window.DBGrid13->model();
-    for (int row = 0; row < grid->rowCount(); ++row)
-        names << grid->index(row, 1).data().toString();
+    const QAbstractItemModel *rows = grid->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names << rows->index(row, 1).data().toString();
     return names;
 }
 
-// Names as the log's grid shows them after its query.
+QStringList shownWaiting(TFormmain &window) { return shownNames(window.DBGrid13); }
+
+// After the log's query.
 QStringList shownLog(TFormmain &window)
 {
     window.BitBtn61->click();
-    QStringList names;
-    const QAbstractItemModel *grid = window.DBGrid12->model();
-    for (int row = 0; row < grid->rowCount(); ++row)
-        names << grid->index(row, 1).data().toString();
-    return names;
+    return shownNames(window.DBGrid12);
+}
+
+// The calls that take a waiting person: the action, the row picked and who is called.
+void callsThatTakeAPerson()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QString>("called");
+    QTest::newRow("first in line") << "N7" << 0 << "张三";
+    QTest::newRow("picked row") << "N10" << 1 << "李四";
 }
 
 // The announcer of tests/stress/announcer_own_call on the fixture's file,
@@ -505,14 +513,7 @@ private slots:
     // The person is taken before the sentence is heard: while it is spoken
     // the waiting row is gone and the call logged, so another desk calling
     // meanwhile gets the next person, and the file is free for its write.
-    void theCallTakesThePersonBeforeSpeaking_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("picked");
-        QTest::addColumn<QString>("called");
-        QTest::newRow("first in line") << "N7" << 0 << "张三";
-        QTest::newRow("picked row") << "N10" << 1 << "李四";
-    }
+    void theCallTakesThePersonBeforeSpeaking_data() { callsThatTakeAPerson(); }
     void theCallTakesThePersonBeforeSpeaking()
     {
         QFETCH(QString, action);
@@ -553,14 +554,7 @@ private slots:
     // the call ends with the error at once, without waiting for that
     // program, and the person is back in their place, the log row gone, as
     // soon as it lets go.
-    void failingSpeakGivesBackOnceTheOtherProgramLetsGo_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("picked");
-        QTest::addColumn<QString>("called");
-        QTest::newRow("first in line") << "N7" << 0 << "张三";
-        QTest::newRow("picked row") << "N10" << 2 << "王五";
-    }
+    void failingSpeakGivesBackOnceTheOtherProgramLetsGo_data() { callsThatTakeAPerson(); }
     void failingSpeakGivesBackOnceTheOtherProgramLetsGo()
     {
         QFETCH(QString, action);
