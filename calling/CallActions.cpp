@@ -2,6 +2,7 @@
 
 #include "calling/CallRecords.h"
 #include "calling/ClaimedCall.h"
+#include "calling/PendingGiveBacks.h"
 #include "core/HandlerWiring.h"
 #include "calling/SpeakLocally.h"
 #include "core/DataMod.h"
@@ -14,6 +15,15 @@
 #include "platform/Prompts.h"
 
 namespace {
+
+void discardRecord(ClaimedCall &claim)
+{
+    try {
+        claim.settle();
+    } catch (const AppError &) {
+        // Given back at the next start, it finds the person still waiting.
+    }
+}
 
 // The queue number after the given three-byte text, at least three digits.
 QString nextQueueNumber(const QString &current)
@@ -34,8 +44,18 @@ bool hasRowsOrTell(const Query *list)
 
 } // namespace
 
-CallActions::CallActions(TFormmain &window) : QObject(&window), m_window(window)
+CallActions::CallActions(TFormmain &window)
+    : QObject(&window), m_window(window), m_giveBacks(new PendingGiveBacks(this))
 {
+    connect(m_giveBacks, &PendingGiveBacks::givenBack, this, [this] {
+        if (!DemoDM->qwcx->isOpen())
+            return;
+        try {
+            reloadWaitingListKeepingDay();
+        } catch (const std::exception &) {
+            // No box out of nowhere: the next action shows the list again.
+        }
+    });
     connectTriggered(window.N7, this, &CallActions::N7Click);
     connectTriggered(window.N8, this, &CallActions::N8Click);
     connectTriggered(window.N9, this, &CallActions::N9Click);
@@ -124,21 +144,30 @@ void CallActions::reloadWaitingListKeepingDay() const
 
 bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords::WaitingPerson>()> &pick)
 {
-    const auto claim = inWriteTransaction([&]() -> std::optional<ClaimedCall> {
-        const auto person = pick();
-        return person ? ClaimedCall::take(*person) : std::nullopt;
-    });
+    std::optional<ClaimedCall> claim;
+    try {
+        WriteTransaction transaction;
+        if (const auto person = pick())
+            claim = ClaimedCall::take(*person);
+        transaction.commit();
+    } catch (...) {
+        // Nobody was taken: the record must not give anybody back later.
+        if (claim)
+            discardRecord(*claim);
+        throw;
+    }
     if (!claim)
         return false;
     setHolder(claim->name());
     try {
         callHere(claim->name());
     } catch (...) {
-        inWriteTransaction([&] { claim->giveBack(); });
+        m_giveBacks->add(std::move(*claim));
         reloadWaitingListKeepingDay();
         throw;
     }
     reloadWaitingListKeepingDay();
+    claim->settle();
     return true;
 }
 

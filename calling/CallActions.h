@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class PendingGiveBacks;
 class TFormmain;
 
 // The call actions of the calling page, the log menu and the function keys
@@ -62,12 +63,14 @@ protected:
     // Takes the person pick chooses, reading the file inside one short
     // write transaction, and logs the call there; then speaks, with no
     // transaction open, and shows the list again. A speech that fails puts
-    // the person back and removes the log row before the error goes on.
-    // False when pick finds nobody: another program called them.
+    // the person back and removes the log row (at once, or once the other
+    // program lets go of the file) and the error goes on. False when pick
+    // finds nobody: another program called them.
     bool claimAndCallHere(const std::function<std::optional<CallRecords::WaitingPerson>()> &pick);
     // Shows the waiting list again from its first row, on the same day.
     void reloadWaitingListKeepingDay() const;
 
 private:
     TFormmain &m_window;
+    PendingGiveBacks *m_giveBacks;
 };

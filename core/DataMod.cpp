@@ -192,6 +192,7 @@ bool TDemoDM::Connect()
     SystemSchema::addMissingIndexes(db);
     m_kept = {};
     m_refusal.clear();
+    emit connected();
     return true;
 }
 
@@ -272,6 +273,13 @@ void WriteTransaction::commit()
 }
 
 bool WriteTransaction::active() { return transactionDepth > 0; }
+
+ShortBusyWait::ShortBusyWait(int milliseconds) : m_db(sqliteHandle(TDemoDM::connectionName()))
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+ShortBusyWait::~ShortBusyWait() { sqlite3_busy_timeout(m_db, busyTimeout); }
 
 bool transactionOpen()
 {

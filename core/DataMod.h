@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+struct sqlite3;
+
 // The data module: the one connection "democnn" and the named queries that
 // every window works through.
 class TDemoDM : public QObject {
@@ -76,6 +78,8 @@ public:
     Query *qcxbd, *qzbd, *qkhdz, *qdddz;
 
 signals:
+    // Connect has opened the file, at start or again after a backup or restore.
+    void connected();
     // The open connection is about to close; the lists still hold their rows.
     void disconnecting();
     // The connection was opened again by Reconnect; every list is closed.
@@ -109,6 +113,21 @@ public:
 private:
     bool m_outermost = false;
     bool m_done = false;
+};
+
+// While it lives, a statement of democnn waits at most that long for the
+// other program's write lock instead of busyTimeoutMs(): for work that is
+// tried again later rather than keep the window waiting. Throws DbError
+// when democnn is not connected.
+class ShortBusyWait {
+public:
+    explicit ShortBusyWait(int milliseconds);
+    ~ShortBusyWait();
+    ShortBusyWait(const ShortBusyWait &) = delete;
+    ShortBusyWait &operator=(const ShortBusyWait &) = delete;
+
+private:
+    sqlite3 *m_db;
 };
 
 // True while democnn is inside any transaction: a write transaction, or

@@ -5,9 +5,11 @@
 #include "core/MainWindow.h"
 #include "core/tfgl.h"
 #include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "support/CallingFixture.h"
 #include "support/NextModal.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -15,6 +17,9 @@ namespace {
 const QDateTime Now(QDate(2026, 12, 13), QTime(9, 30));
 const QString VoiceRefused = QStringLiteral("请您到语音库设置栏，先选择好语音库");
 const QString NobodyWaits = QStringLiteral("没有待呼叫的人员，请先登记！");
+const QString SpeechFailed = QStringLiteral("recorded speech: speaking failed");
+// Generous: a busy machine may take long to start a program.
+constexpr int StartMs = 60000;
 
 // Three people of today, registered in an order that differs from their ids.
 void registerThree(CallingFixture &f)
@@ -33,6 +38,87 @@ QString waitingRows(CallingFixture &f)
                 "(select * from x_waitb order by sj,iid)")
         .toString();
 }
+
+// The records of calls claimed and not yet settled, in the program folder.
+QStringList claimRecords(CallingFixture &f)
+{
+    return QDir(f.data.folder()).entryList({QStringLiteral("*.claimedcall*")}, QDir::Files);
+}
+
+// The names a grid shows, in its column after the row numbers.
+QStringList shownNames(const QAbstractItemView *grid)
+{
+    QStringList names;
+    const QAbstractItemModel *rows = grid->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names << rows->index(row, 1).data().toString();
+    return names;
+}
+
+QStringList shownWaiting(TFormmain &window) { return shownNames(window.DBGrid13); }
+
+// After the log's query.
+QStringList shownLog(TFormmain &window)
+{
+    window.BitBtn61->click();
+    return shownNames(window.DBGrid12);
+}
+
+// The calls that take a waiting person: the action, the row picked and who is called.
+void callsThatTakeAPerson()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QString>("called");
+    QTest::newRow("first in line") << "N7" << 0 << "张三";
+    QTest::newRow("picked row") << "N10" << 1 << "李四";
+}
+
+// The announcer of tests/stress/announcer_own_call on the fixture's file,
+// calling on its own; see there for the arguments.
+class OwnCallingAnnouncer {
+public:
+    explicit OwnCallingAnnouncer(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(KQR_BINARY_DIR "/tests/announcer_own_call"), arguments);
+    }
+    ~OwnCallingAnnouncer() { killNow(); }
+
+    // True once it has printed that event; false when it ended first.
+    bool said(const QString &event)
+    {
+        const QByteArray line = "\"event\":\"" + event.toUtf8() + '"';
+        const auto saidOrEnded = [&] {
+            m_said += m_process.readAllStandardOutput();
+            return m_said.contains(line) || m_process.state() == QProcess::NotRunning;
+        };
+        if (QTest::qWaitFor(saidOrEnded, StartMs))
+            m_said += m_process.readAllStandardOutput();
+        return m_said.contains(line);
+    }
+    // SIGKILL, as a crash or a power cut ends it.
+    bool killNow()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        m_process.kill();
+        return m_process.waitForFinished(StartMs);
+    }
+    bool endedNormally()
+    {
+        return m_process.waitForFinished(StartMs) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+    QString transcript() const { return QString::fromUtf8(m_said); }
+
+private:
+    QProcess m_process;
+    QByteArray m_said;
+};
 
 // Answers the special-call dialog with the text, or cancels it.
 void answerSpecialCall(const QString &text, bool confirm = true)
@@ -415,9 +501,10 @@ private slots:
             f.window().findChild<QAction *>(action)->trigger();
         }
         QCOMPARE(f.speech.spoken().size(), 1);
-        QCOMPARE(f.prompts.messages(), QStringList{"recorded speech: speaking failed"});
+        QCOMPARE(f.prompts.messages(), QStringList{SpeechFailed});
         QVERIFY(f.loggedNames().isEmpty());
         QCOMPARE(waitingRows(f), rowsBefore);
+        QVERIFY(claimRecords(f).isEmpty());
         QCOMPARE(DemoDM->qwcx->recordCount(), 3);
         QCOMPARE(DemoDM->qwcx->fieldText("xm"), QStringLiteral("张三"));
         QCOMPARE(f.window().epdhm->text(), holder);
@@ -426,14 +513,7 @@ private slots:
     // The person is taken before the sentence is heard: while it is spoken
     // the waiting row is gone and the call logged, so another desk calling
     // meanwhile gets the next person, and the file is free for its write.
-    void theCallTakesThePersonBeforeSpeaking_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("picked");
-        QTest::addColumn<QString>("called");
-        QTest::newRow("first in line") << "N7" << 0 << "张三";
-        QTest::newRow("picked row") << "N10" << 1 << "李四";
-    }
+    void theCallTakesThePersonBeforeSpeaking_data() { callsThatTakeAPerson(); }
     void theCallTakesThePersonBeforeSpeaking()
     {
         QFETCH(QString, action);
@@ -443,12 +523,13 @@ private slots:
         registerThree(f);
         DemoDM->qwcx->setRecNo(picked);
         f.prompts.answerYes();
-        QStringList waitingDuring, loggedDuring;
+        QStringList waitingDuring, loggedDuring, recordsDuring;
         bool transactionDuring = true;
         bool otherProgramWrote = false;
         f.speech.setDuringSpeech([&](const QString &) {
             waitingDuring = f.waitingNames();
             loggedDuring = f.loggedNames();
+            recordsDuring = claimRecords(f);
             transactionDuring = transactionOpen();
             otherProgramWrote = f.data.exec("begin immediate") >= 0 &&
                                 f.data.exec("insert into x_waitb(xm,drq,sj,zt) values('赵六','2026-12-13',"
@@ -460,11 +541,93 @@ private slots:
         QVERIFY(!waitingDuring.contains(called));
         QCOMPARE(waitingDuring.size(), 2);
         QCOMPARE(loggedDuring, QStringList{called});
+        QCOMPARE(recordsDuring.size(), 1);
         QVERIFY(!transactionDuring);
         QVERIFY(otherProgramWrote);
         QCOMPARE(f.loggedNames(), QStringList{called});
+        QVERIFY(claimRecords(f).isEmpty());
         QCOMPARE(DemoDM->qwcx->recordCount(), 3);
         QVERIFY(f.prompts.messages().isEmpty());
+    }
+
+    // The speech fails while another program holds the file for writing:
+    // the call ends with the error at once, without waiting for that
+    // program, and the person is back in their place, the log row gone, as
+    // soon as it lets go.
+    void failingSpeakGivesBackOnceTheOtherProgramLetsGo_data() { callsThatTakeAPerson(); }
+    void failingSpeakGivesBackOnceTheOtherProgramLetsGo()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, picked);
+        QFETCH(QString, called);
+        CallingFixture f;
+        registerThree(f);
+        const QString rowsBefore = waitingRows(f);
+        DemoDM->qwcx->setRecNo(picked);
+        f.prompts.answerYes();
+        bool otherProgramHolds = false;
+        f.speech.setDuringSpeech([&](const QString &) {
+            otherProgramHolds = f.data.exec("begin immediate") >= 0;
+            throw AppError(SpeechFailed);
+        });
+        f.window().findChild<QAction *>(action)->trigger();
+
+        // The call has ended while the other program still holds the file.
+        QVERIFY(otherProgramHolds);
+        QCOMPARE(f.prompts.messages(), QStringList{SpeechFailed});
+        QVERIFY(!f.waitingNames().contains(called));
+        QCOMPARE(shownWaiting(f.window()).size(), 2);
+        QCOMPARE(claimRecords(f).size(), 1);
+
+        QVERIFY(f.data.exec("commit") >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shownWaiting(f.window()), (QStringList{"张三", "李四", "王五"}), StartMs);
+        QCOMPARE(waitingRows(f), rowsBefore);
+        QVERIFY(f.loggedNames().isEmpty());
+        QVERIFY(claimRecords(f).isEmpty());
+    }
+
+    // The announcer ends while it speaks its own call (killed, as by a
+    // crash or a power cut): the person was taken and logged, and is back
+    // in their place, the log row gone, after its next start. A call that
+    // was heard stays called.
+    void ownCallCutShortIsGivenBackAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QString>("called");
+        QTest::addColumn<QStringList>("waitingAfter");
+        QTest::newRow("F2, killed") << "first" << true << "张三" << QStringList{"张三", "李四", "王五"};
+        QTest::newRow("picked row, killed") << "picked:1" << true << "李四" << QStringList{"张三", "李四", "王五"};
+        QTest::newRow("F2, heard") << "first" << false << "张三" << QStringList{"李四", "王五"};
+    }
+    void ownCallCutShortIsGivenBackAtTheNextStart()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, killed);
+        QFETCH(QString, called);
+        QFETCH(QStringList, waitingAfter);
+        CallingFixture f(ProgramKind::Announcer, installAnnouncerHandlers);
+        registerThree(f);
+        const QString rowsBefore = waitingRows(f);
+
+        OwnCallingAnnouncer announcer(
+            {f.data.folder(), Now.date().toString(Qt::ISODate), call, killed ? "hang" : "return"});
+        QVERIFY2(announcer.said("speaking"), qPrintable(announcer.transcript()));
+        QVERIFY(announcer.transcript().contains("请" + called + "取药"));
+        QCOMPARE(f.loggedNames(), QStringList{called});
+        QVERIFY(!f.waitingNames().contains(called));
+        if (killed)
+            QVERIFY(announcer.killNow());
+        else
+            QVERIFY2(announcer.endedNormally() && announcer.said("called"), qPrintable(announcer.transcript()));
+
+        f.window().FormShow();
+        f.window().tyy->stop();
+        QCOMPARE(shownWaiting(f.window()), waitingAfter);
+        QCOMPARE(shownLog(f.window()), killed ? QStringList{} : QStringList{called});
+        if (killed)
+            QCOMPARE(waitingRows(f), rowsBefore);
+        QVERIFY(claimRecords(f).isEmpty());
     }
 
     // A call's log row and removal are one write, made before the speech:

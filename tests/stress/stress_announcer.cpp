@@ -19,6 +19,7 @@
 #include "StressSession.h"
 
 #include "calling/CallingHandlers.h"
+#include "calling/PendingGiveBacks.h"
 #include "core/DataMod.h"
 #include "core/MainWindow.h"
 #include "core/ProblemNotice.h"
@@ -193,7 +194,7 @@ public:
     }
 
 private:
-    // False once nobody is left waiting.
+    // False once nobody is left waiting, and nobody waits to be given back.
     bool callOnce()
     {
         const qsizetype before = m_prompts.texts().size();
@@ -203,7 +204,7 @@ private:
         if (!m_prompts.texts().mid(before).contains(EmptyList))
             return true;
         m_window.BitBtn74->click();
-        m_done = DemoDM->qwcx->isEmpty();
+        m_done = DemoDM->qwcx->isEmpty() && m_window.findChild<PendingGiveBacks *>()->isEmpty();
         return !m_done;
     }
 
