@@ -273,6 +273,33 @@ void WriteTransaction::commit()
 
 bool WriteTransaction::active() { return transactionDepth > 0; }
 
+ReadTransaction::ReadTransaction()
+{
+    if (transactionOpen())
+        return;
+    runControlStatement(QStringLiteral("BEGIN"));
+    m_own = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_own)
+        return;
+    try {
+        runControlStatement(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        // SQLite may already have rolled back on its own; nothing is left to undo.
+    }
+}
+
+void ReadTransaction::commit()
+{
+    if (!m_own)
+        return;
+    runControlStatement(QStringLiteral("COMMIT"));
+    m_own = false;
+}
+
 bool transactionOpen()
 {
     if (WriteTransaction::active())

@@ -111,6 +111,39 @@ private:
     bool m_done = false;
 };
 
+// Reads of one user action that must see one state of the file, with
+// writes to the connection's own temporary tables only (the print tables):
+// a plain BEGIN takes no write lock, so the other program writes on
+// meanwhile. A write inside it fails. Opened inside another transaction, it
+// joins that one.
+class ReadTransaction {
+public:
+    ReadTransaction();
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    void commit();
+
+private:
+    bool m_own = false;
+};
+
+// Runs the reads of an action on one state of the file.
+template <class Reads>
+auto inReadTransaction(Reads &&reads)
+{
+    ReadTransaction transaction;
+    if constexpr (std::is_void_v<decltype(reads())>) {
+        reads();
+        transaction.commit();
+    } else {
+        auto result = reads();
+        transaction.commit();
+        return result;
+    }
+}
+
 // True while democnn is inside any transaction: a write transaction, or
 // one that writes only its own temporary tables.
 bool transactionOpen();
