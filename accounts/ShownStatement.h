@@ -4,11 +4,12 @@
 
 class Query;
 
-// The scratch statement a window shows, known by the row ids of its lines.
-// Row ids are never given twice, and a build replaces the lines and the
-// summary row together, so the scratch tables hold the statement shown
-// exactly while their lines carry the same ids. The other program's build
-// gives them new ones.
+// The scratch statement a window shows, known by the first and last row id
+// of its lines. Row ids are never given twice, a build replaces the lines
+// and the summary row together, and nothing removes single lines: the
+// other program's build gives every line a new id above all ids before,
+// and emptying leaves none, so the scratch tables hold the statement shown
+// exactly while their first and last line keep their ids.
 class ShownStatement {
 public:
     static inline const QString ReplacedMessage =
@@ -21,7 +22,6 @@ public:
     bool stillHeld() const;
 
 private:
-    qint64 m_lines = 0;
     qint64 m_firstId = 0;
     qint64 m_lastId = 0;
 };

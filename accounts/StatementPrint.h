@@ -10,7 +10,10 @@ struct SavedStatement;
 // statement is one page key, its first slip number followed by "_1", stored
 // in its lines before the tables are filled; the tables then hold one header
 // row and the statement's lines numbered from 1, and nothing of an earlier
-// print. The caller runs these inside its write transaction.
+// print. The keys write the file: the caller runs them in its write
+// transaction. The fills write only the connection's own print tables and
+// read the file: the caller runs them on one state of it (a read
+// transaction), so that the other program writes on meanwhile.
 namespace StatementPrint {
 
 // Keys every scratch line with the first slip number in display order.

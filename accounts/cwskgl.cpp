@@ -283,24 +283,34 @@ void TFormcwskgl::BitBtn16Click() { lookUpCustomer(Edit5, Edit6); }
 void TFormcwskgl::btnfhClick()
 {
     inWriteTransaction([] { StatementPrint::keyBuiltStatement(); });
+    showKeyedStatement();
+}
+
+void TFormcwskgl::showKeyedStatement()
+{
     DemoDM->qcwhzbd->reopen();
     m_statement.take(*DemoDM->qcwhzbd);
 }
 
-void TFormcwskgl::printStatement(const std::function<std::optional<QStringList>()> &fill)
+void TFormcwskgl::printStatement(const std::function<bool()> &key,
+                                 const std::function<std::optional<QStringList>()> &fill)
 {
     if (!RMsdg->loadFromFile(StatementTemplate)) {
         showMessage(QStringLiteral("报表模板没有找到！"));
         return;
     }
     std::optional<QStringList> keys;
-    inWriteTransaction([&] {
-        keys = fill();
-        if (!keys)
-            return false;
-        RMsdg->fetch();
-        return true;
-    });
+    // The key is the print's only write to the file. The print tables are
+    // this connection's own: filling them takes no lock, so the other
+    // program waits for the key alone, however long the statement.
+    if (inWriteTransaction(key)) {
+        keys = inReadTransaction([&] {
+            std::optional<QStringList> filled = fill();
+            if (filled)
+                RMsdg->fetch();
+            return filled;
+        });
+    }
     if (!keys) {
         showMessage(ShownStatement::ReplacedMessage);
         return;
@@ -315,12 +325,20 @@ void TFormcwskgl::BitBtn17Click()
 {
     if (!holdsRows(DemoDM->qcwhzbd))
         return;
-    printStatement([this] {
-        if (!m_statement.stillHeld())
-            return std::optional<QStringList>();
-        btnfhClick();
-        return std::optional<QStringList>(StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName));
-    });
+    printStatement(
+        [this] {
+            if (!m_statement.stillHeld())
+                return false;
+            StatementPrint::keyBuiltStatement();
+            return true;
+        },
+        [this] {
+            // The statement keyed, unless the other program has built another since.
+            if (!m_statement.stillHeld())
+                return std::optional<QStringList>();
+            showKeyedStatement();
+            return std::optional<QStringList>(StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName));
+        });
 }
 
 void TFormcwskgl::BitBtn2Click()
@@ -414,11 +432,19 @@ void TFormcwskgl::BitBtn13Click()
     const Query *list = DemoDM->qckhzcx;
     if (!holdsRows(list))
         return;
-    printStatement([this, list] {
-        const QString key = keySelectedStatement();
-        return std::optional<QStringList>(StatementPrint::fillSavedStatement(
-            SavedStatement::current(*list), key, *DemoDM->qckmxcx, Clock::today(), CurrentOperatorName));
-    });
+    const SavedStatement statement = SavedStatement::current(*list);
+    QString key;
+    printStatement(
+        [&] {
+            key = StatementPrint::keySavedStatement(statement);
+            return true;
+        },
+        [&] {
+            // The lines of the statement selected now, whichever were shown before.
+            StatementHistory::showSavedLines();
+            return std::optional<QStringList>(StatementPrint::fillSavedStatement(statement, key, *DemoDM->qckmxcx,
+                                                                                  Clock::today(), CurrentOperatorName));
+        });
 }
 
 void TFormcwskgl::BitBtn11Click() { ExportGridEhToXls(DemoDM->qckmxcx, DBGridEh3); }

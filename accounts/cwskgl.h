@@ -74,12 +74,15 @@ private:
     void lookUpCustomer(QLineEdit *edit, QWidget *next);
     // Keys the selected saved statement and shows its lines again; the key.
     QString keySelectedStatement();
-    // Loads the statement template, fills the print tables and prepares the
-    // report in one write transaction, then previews it. A missing template
-    // is said and changes nothing; so is a built statement that the other
-    // program has replaced: fill then gives no keys before it writes. The
-    // keys it gives name the statement.
-    void printStatement(const std::function<std::optional<QStringList>()> &fill);
+    // Shows the built statement again as the file holds it now.
+    void showKeyedStatement();
+    // Loads the statement template, writes the page key in a short write
+    // transaction, then fills the print tables and reads them back on one
+    // state of the file without holding the write lock, and previews the
+    // report. A missing template is said and changes nothing; so is a built
+    // statement that the other program has replaced: key or fill then say
+    // so, key before it writes. The keys fill gives name the statement.
+    void printStatement(const std::function<bool()> &key, const std::function<std::optional<QStringList>()> &fill);
 
     bool m_shown = false;
     // The scratch statement DBGridEh2 shows; its actions work on no other.

@@ -2,7 +2,10 @@
 // Timings shared by the benchmark programs.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <QTextStream>
 #include <QtGlobal>
 #include <algorithm>
 #include <functional>
@@ -18,6 +21,55 @@ inline void preferOffscreen()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+// A figure is worth printing only if the work it names was done. Each
+// unmet expectation is said on the error output at once; the program then
+// ends with exitStatus() non-zero.
+inline int &unmetExpectations()
+{
+    static int unmet = 0;
+    return unmet;
+}
+
+inline bool expect(bool done, const QString &what)
+{
+    if (!done) {
+        QTextStream(stderr) << "NOT MEASURED: " << what << Qt::endl;
+        ++unmetExpectations();
+    }
+    return done;
+}
+
+inline int exitStatus() { return unmetExpectations() == 0 ? 0 : 1; }
+
+// A new file for each run, so that no run meets what an earlier one wrote
+// (and a question whether to replace it).
+class FreshFiles {
+public:
+    // pattern holds %1 for the run's number, e.g. "/tmp/x/对账单%1.xls".
+    explicit FreshFiles(QString pattern) : m_pattern(std::move(pattern)) {}
+    QString next()
+    {
+        m_files << m_pattern.arg(m_files.size() + 1);
+        QFile::remove(m_files.last());
+        return m_files.last();
+    }
+    // The size of each file, "1234, 1234 bytes"; a run that wrote none is not measured.
+    QString sizes() const
+    {
+        QStringList sizes;
+        for (const QString &file : m_files) {
+            const qint64 size = QFileInfo(file).size();
+            expect(size > 0, QStringLiteral("no file written: ") + file);
+            sizes << QString::number(size);
+        }
+        return sizes.join(QStringLiteral(", ")) + QStringLiteral(" bytes");
+    }
+
+private:
+    QString m_pattern;
+    QStringList m_files;
+};
 
 inline double secondsOf(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
 

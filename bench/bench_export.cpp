@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
@@ -59,14 +60,14 @@ int main(int argc, char **argv)
                      {QStringLiteral("xm"), QStringLiteral("姓名"), 162},
                      {QStringLiteral("sj"), QStringLiteral("登记时间"), 231}});
 
-    const QString file = folder.filePath(QStringLiteral("waiting.xls"));
     ScriptedPrompts prompts;
-    for (int run = 0; run < Runs; ++run)
-        prompts.answerText(file);
     setFolderOpener([](const QString &) {});
-
-    const bench::Timings timings = bench::timeRuns(Runs, [&] { ExportDbGridToXls(list, &grid); });
-    out << "rows exported: " << list->recordCount() << ", file: " << QFileInfo(file).size() << " bytes\n";
+    bench::FreshFiles files(folder.filePath(QStringLiteral("waiting%1.xls")));
+    const bench::Timings timings =
+        bench::timeRuns(Runs, [&] { ExportDbGridToXls(list, &grid); }, [&] { prompts.answerText(files.next()); });
+    bench::expect(list->recordCount() == Rows, QStringLiteral("%1 rows listed, not %2").arg(list->recordCount()).arg(Rows));
+    out << "rows exported: " << list->recordCount() << ", " << Runs << " files of " << files.sizes() << "\n";
     out << "ExportDbGridToXls: " << timings.summary() << "\n";
-    return 0;
+    bench::expectOnly(prompts, QStringList(Runs, QStringLiteral("数据导出完毕！")));
+    return bench::exitStatus();
 }

@@ -10,10 +10,12 @@
 //       inserts every 100 ms and reports its longest wait
 //
 // Each mode runs in a process of its own, so /usr/bin/time -v gives its peak memory.
+#include "accounts/ShownStatement.h"
 #include "accounts/cwskgl.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "core/SqliteStatement.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
 #include "platform/ProgramFolder.h"
@@ -21,7 +23,9 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
+#include "OtherProgram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,9 +34,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -122,73 +123,23 @@ int generate(const QString &folder, int customers)
                                "select '客户' || substr('000' || c, -3), 'KH' || c, '1380000' || c from c")
                         .arg(customers));
     execute(db, QStringLiteral("COMMIT"));
+    sqlite3_stmt *count = nullptr;
+    check(sqlite3_prepare_v2(db, "select count(*) from x_djmxb", -1, &count, nullptr), db, "count");
+    check(sqlite3_step(count), db, "count");
+    const int stored = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
     sqlite3_close(db);
+    bench::expect(stored == Lines, QStringLiteral("%1 slip lines stored").arg(stored));
     out() << "generated " << path << ": " << Lines << " slip lines, " << slips << " slips, " << customers
           << " customers, " << Goods << " goods, " << First << " to " << Last << " in "
           << QString::number(bench::secondsOf(timer), 'f', 1) << " s" << Qt::endl;
-    return 0;
+    return bench::exitStatus();
 }
 
 QString report(const QString &name, const bench::Timings &t, const QString &aim)
 {
     return name + QStringLiteral(": ") + t.summary() + QStringLiteral("; aim under ") + aim;
 }
-
-// A second connection that inserts an announcement every 100 ms and keeps
-// its longest wait, as the other program's F2 would: in all, and while the
-// work named by during() runs.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString &path)
-    {
-        sqlite3_open(path.toUtf8().constData(), &m_db);
-        sqlite3_busy_timeout(m_db, 30000);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~OtherProgram() { stop(); }
-    void stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_stop = true;
-        m_thread.join();
-        sqlite3_close(m_db);
-    }
-    int inserts() const { return m_inserts; }
-    int refused() const { return m_refused; }
-    double longestWait() const { return m_longest; }
-    enum Work { Build, Save };
-    void during(Work work) { m_work = work; }
-    double longestWait(Work work) const { return m_longestIn[work]; }
-
-private:
-    void run()
-    {
-        while (!m_stop) {
-            const auto started = std::chrono::steady_clock::now();
-            const int rc = sqlite3_exec(m_db, "insert into x_yyb(nr,bz,drq) values('请张三取药','N','2026-01-01')",
-                                        nullptr, nullptr, nullptr);
-            const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            if (rc == SQLITE_OK)
-                ++m_inserts;
-            else
-                ++m_refused;
-            m_longest = std::max(m_longest.load(), waited);
-            std::atomic<double> &in = m_longestIn[m_work.load()];
-            in = std::max(in.load(), waited);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-
-    sqlite3 *m_db = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_inserts{0};
-    std::atomic<int> m_refused{0};
-    std::atomic<double> m_longest{0};
-    std::atomic<int> m_work{Build};
-    std::atomic<double> m_longestIn[2] = {0, 0};
-};
 
 int runWindow(const QString &mode, int runs)
 {
@@ -201,7 +152,6 @@ int runWindow(const QString &mode, int runs)
     TGlobal settings;
     GlobalSettings = &settings;
     ScriptedPrompts prompts;
-    int status = 0;
     if (mode == QStringLiteral("detail") || mode == QStringLiteral("analysis")) {
         TFormmain window(ProgramKind::Desk);
         window.bindGrids();
@@ -213,11 +163,14 @@ int runWindow(const QString &mode, int runs)
             window.Edit14->setText(First);
             window.Edit15->setText(Last);
             const bench::Timings detail = bench::timeRuns(runs, [&] { window.BitBtn14->click(); });
+            bench::expect(DemoDM->qdjcx->recordCount() == Lines,
+                          QStringLiteral("%1 detail rows shown").arg(DemoDM->qdjcx->recordCount()));
             out() << report(QStringLiteral("detail query, empty filters, whole range (%1 rows, totals %2 / %3 / %4)")
                                 .arg(DemoDM->qdjcx->recordCount())
                                 .arg(window.sb2->panelText(1), window.sb2->panelText(3), window.sb2->panelText(5)),
                             detail, QStringLiteral("2 s"))
                   << Qt::endl;
+            bench::expectOnly(prompts);
         } else {
             window.Edit34->setText(First);
             window.Edit35->setText(Last);
@@ -226,11 +179,14 @@ int runWindow(const QString &mode, int runs)
             const int goodsRows = DemoDM->qfx->recordCount();
             window.rb1->setChecked(true);
             const bench::Timings byCustomer = bench::timeRuns(runs, [&] { window.BitBtn32->click(); });
+            bench::expect(goodsRows == Goods && DemoDM->qfx->recordCount() > 0,
+                          QStringLiteral("%1 goods rows, %2 customer rows").arg(goodsRows).arg(DemoDM->qfx->recordCount()));
             out() << report(QStringLiteral("analysis by goods (%1 rows)").arg(goodsRows), byGoods, QStringLiteral("1 s"))
                   << Qt::endl
                   << report(QStringLiteral("analysis by customer (%1 rows)").arg(DemoDM->qfx->recordCount()),
                             byCustomer, QStringLiteral("1 s"))
                   << Qt::endl;
+            bench::expectOnly(prompts);
         }
     } else {
         Clock::setNow(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
@@ -240,32 +196,54 @@ int runWindow(const QString &mode, int runs)
         form.Edit1->setText(QStringLiteral("客户000"));
         form.Edit2->setText(First);
         form.Edit3->setText(Last);
-        OtherProgram other(TDemoDM::databasePath());
-        bench::Timings build, save;
+        const QString building = QStringLiteral("builds");
+        const QString saving = QStringLiteral("saves");
+        bench::OtherProgram other(TDemoDM::databasePath());
+        bench::Timings build, save, check;
         for (int run = 0; run < runs; ++run) {
-            other.during(OtherProgram::Build);
+            other.during(building);
             build.add(bench::timeRuns(1, [&] { form.BitBtn1->click(); }).median());
             prompts.answerYes();
-            other.during(OtherProgram::Save);
+            other.during(saving);
             save.add(bench::timeRuns(1, [&] { form.BitBtn3->click(); }).median());
         }
+        other.during(QString());
+        // The save's, print's and delete's check inside their write lock, on the statement shown.
+        ShownStatement shown;
+        shown.take(*DemoDM->qcwhzbd);
+        bool held = true;
+        for (int run = 0; run < 21; ++run)
+            check.add(bench::timeRuns(1, [&] { held = inWriteTransaction([&] { return shown.stillHeld(); }) && held; })
+                          .median());
         other.stop();
-        out() << report(QStringLiteral("statement build (%1 rows shown)").arg(DemoDM->qcwhzbd->recordCount()), build,
-                        QStringLiteral("8 s"))
+        const int rows = DemoDM->qcwhzbd->recordCount();
+        SqliteStatement savedLines(TDemoDM::connectionName(), QStringLiteral("select count(*) from x_cwmxb_bak"));
+        savedLines.next();
+        const qint64 saved = savedLines.integer(0);
+        bench::expect(rows > 0 && saved == rows, QStringLiteral("%1 rows shown, %2 saved").arg(rows).arg(saved));
+        bench::expect(held, QStringLiteral("the check did not find the statement shown"));
+        QStringList asked;
+        for (int run = 0; run < runs; ++run)
+            asked << QStringLiteral("您确定要保存当前的对账数据吗？") << QStringLiteral("数据保存成功，可以到历史对账查询里查询！");
+        bench::expectOnly(prompts, asked);
+        bench::expect(other.refused() == 0, QStringLiteral("%1 inserts of the other program refused").arg(other.refused()));
+        out() << report(QStringLiteral("statement build (%1 rows shown)").arg(rows), build, QStringLiteral("8 s"))
               << Qt::endl
-              << report(QStringLiteral("save to history"), save, QStringLiteral("8 s")) << Qt::endl
+              << report(QStringLiteral("save to history (%1 lines saved)").arg(saved), save, QStringLiteral("8 s"))
+              << Qt::endl
+              << "check that the statement shown is still the file's, in a write transaction: median "
+              << QString::number(check.median() * 1000, 'f', 2) << " ms (worst "
+              << QString::number(check.worst() * 1000, 'f', 2) << " ms over " << check.count()
+              << " runs); aim under 5 ms" << Qt::endl
               << "second connection: " << other.inserts() << " inserts stored, " << other.refused()
-              << " refused, longest wait " << QString::number(other.longestWait(), 'f', 3)
-              << " s (during builds " << QString::number(other.longestWait(OtherProgram::Build), 'f', 3)
-              << " s, during saves " << QString::number(other.longestWait(OtherProgram::Save), 'f', 3)
-              << " s); aim under 2 s" << Qt::endl
-              << "messages: " << prompts.messages().join(QStringLiteral(" | ")) << Qt::endl;
-        status = other.refused() == 0 ? 0 : 1;
+              << " refused, longest wait " << QString::number(other.longestWait(), 'f', 3) << " s (during builds "
+              << QString::number(other.longestWait(building), 'f', 3) << " s over "
+              << other.insertsDuring(building) << " inserts, during saves "
+              << QString::number(other.longestWait(saving), 'f', 3) << " s over " << other.insertsDuring(saving)
+              << " inserts); aim under 2 s" << Qt::endl;
     }
-    if (!prompts.texts().isEmpty())
-        out() << "prompts: " << prompts.texts().join(QStringLiteral(" | ")) << Qt::endl;
     GlobalSettings = nullptr;
-    return status;
+    return bench::exitStatus();
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
 
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextStream>
@@ -94,6 +96,13 @@ int main(int argc, char **argv)
     prompts.answerText(folder.file(QStringLiteral("poster.jpg")));
     prompts.answerText(QStringLiteral("150"));
     step("actExportJpeg", "exported to JPEG at 150 dpi");
-    out << "messages: " << prompts.messages().join(QStringLiteral("; ")) << "\n";
-    return 0;
+    bench::expect(window.pages().pageCount() == 1, QStringLiteral("the poster was not loaded"));
+    bench::expect(output.runs().size() == 1 && QFileInfo(output.runs().first().pdf).size() > 0,
+                  QStringLiteral("the poster was not printed"));
+    const qint64 jpeg = QFileInfo(folder.file(QStringLiteral("poster.jpg"))).size();
+    bench::expect(jpeg > 0, QStringLiteral("no JPEG written"));
+    out << "printed PDF " << (output.runs().isEmpty() ? 0 : QFileInfo(output.runs().first().pdf).size())
+        << " bytes, JPEG " << jpeg << " bytes\n";
+    bench::expectOnly(prompts);
+    return bench::exitStatus();
 }

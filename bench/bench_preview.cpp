@@ -85,6 +85,8 @@ void timePageSetup(QTextStream &out, Report &report)
         setup.add(bench::secondsOf(timer));
         a5Pages = window.pages().pageCount();
     }
+    bench::expect(a4Pages > 0 && a5Pages > a4Pages,
+                  QStringLiteral("page setup gave %1 pages on A5 from %2 on A4").arg(a5Pages).arg(a4Pages));
     out << "page setup A4 (" << a4Pages << " pages) to A5 (" << a5Pages
         << " pages), laid out again and first page painted: " << setup.summary() << "\n";
 }
@@ -126,6 +128,8 @@ void timeJpegCancel(QTextStream &out, const ReportPages &pages, const QString &f
         latency.add(sinceCancel.isValid() ? bench::secondsOf(sinceCancel) : -1);
         longestGap.add(gap);
     }
+    bench::expect(perPage.count() == 3 && latency.best() >= 0,
+                  QStringLiteral("%1 of 3 JPEG exports reached page %2 and were cancelled").arg(perPage.count()).arg(CancelAfter));
     out << "JPEG export at 600 dpi of " << pages.pageCount() << " pages: a page " << perPage.summary() << "\n";
     out << "  from 取消 to the export ended (files removed): " << latency.summary() << "\n";
     out << "  longest time the window went without its events: " << longestGap.summary() << "\n";
@@ -187,10 +191,12 @@ int main(int argc, char **argv)
         }
         painted += window.pageView()->pagesPainted();
     }
+    bench::expect(pages.pageCount() > 1 && step.count() == Runs * (pages.pageCount() - 1) && painted >= step.count(),
+                  QStringLiteral("%1 pages painted in %2 steps over %3 pages").arg(painted).arg(step.count()).arg(pages.pageCount()));
     out << "open to the first page painted: " << open.summary() << "\n";
     out << "next page painted: median " << milliseconds(step.median()) << ", worst " << milliseconds(step.worst())
         << " over " << step.count() << " steps (" << painted << " pages painted)\n";
     timeJpegCancel(out, pages, folder.path());
     timePageSetup(out, report);
-    return 0;
+    return bench::exitStatus();
 }

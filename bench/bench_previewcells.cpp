@@ -16,6 +16,7 @@
 #include "support/StatementReportData.h"
 #include "support/TempProgramFolder.h"
 
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
 
 #include <QAction>
@@ -59,7 +60,8 @@ int main(int argc, char **argv)
     report.loadFromFile(QStringLiteral("report/sdgck2w_dz"));
     report.prepare();
     const PreparedReport &pages = *report.prepared();
-    out << pages.pageCount() << " pages\n";
+    out << Lines << " lines, " << pages.pageCount() << " pages\n";
+    bench::expect(pages.pageCount() > 0, QStringLiteral("the statement was laid out on no page"));
 
     ScriptedPrompts prompts;
     ReportPreviewWindow window(QStringLiteral("sdgck2w_dz"), pages, pages.pageLayout(), [](const QPageLayout &) {});
@@ -67,14 +69,18 @@ int main(int argc, char **argv)
     window.findText()->setText(numbers.last());
     const bench::Timings find = bench::timeRuns(
         Runs, [&] { window.findNext(); }, [&] { window.findChild<QAction *>(QStringLiteral("actFirst"))->trigger(); });
-    out << "find the last slip number from page 1 (found on page " << window.pageView()->markedPage() + 1
+    const int foundOn = window.pageView()->markedPage() + 1;
+    bench::expect(foundOn > 0, QStringLiteral("the last slip number was not found"));
+    out << "find the last slip number from page 1 (found on page " << foundOn << " of " << pages.pageCount()
         << "): " << find.summary() << "\n";
 
-    const QString file = folder.file(QStringLiteral("对账单.xls"));
     const bench::Timings sheet = bench::timeRuns(Runs, [&] { reportSheet(pages); });
     out << "sheet by bands: " << sheet.summary() << "\n";
-    const bench::Timings exported = bench::timeRuns(
-        Runs, [&] { window.exportExcel(); }, [&] { prompts.answerText(file); });
-    out << "Excel export (" << QFileInfo(file).size() << " bytes): " << exported.summary() << "\n";
-    return prompts.messages().isEmpty() ? 0 : 1;
+    bench::FreshFiles files(folder.file(QStringLiteral("对账单%1.xls")));
+    const bench::Timings exported =
+        bench::timeRuns(Runs, [&] { window.exportExcel(); }, [&] { prompts.answerText(files.next()); });
+    out << "Excel export of " << pages.pageCount() << " pages, " << Runs << " files of " << files.sizes() << ": "
+        << exported.summary() << "\n";
+    bench::expectOnly(prompts);
+    return bench::exitStatus();
 }

@@ -2,6 +2,7 @@
 // lines a page (200 header rows), Preview path: page keys, 1,000 detail
 // rows, 200 header rows, with and without the slip picture.
 #include "BenchSlip.h"
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
 #include "core/CoreHandlers.h"
 #include "core/DataMod.h"
@@ -57,12 +58,14 @@ int main(int argc, char **argv)
         out << "  Preview fill without picture: " << timedFill(tables) << "\n";
         GlobalSettings->PrintQrCode = QStringLiteral("是");
         out << "  Preview fill with picture:    " << timedFill(tables) << "\n";
-        out << "  header rows: " << data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt()
-            << ", detail rows: " << data.scalar(QStringLiteral("select count(*) from tb_mxb")).toInt() << "\n";
-        if (!prompts.messages().isEmpty())
-            out << "messages: " << prompts.messages().join(QStringLiteral(", ")) << "\n";
+        const int headers = data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt();
+        const int details = data.scalar(QStringLiteral("select count(*) from tb_mxb")).toInt();
+        out << "  header rows: " << headers << ", detail rows: " << details << "\n";
+        bench::expect(headers == Lines / 5 && details == Lines,
+                      QStringLiteral("the print tables hold %1 header and %2 detail rows").arg(headers).arg(details));
+        bench::expectOnly(prompts);
     }
     delete GlobalSettings;
     GlobalSettings = nullptr;
-    return 0;
+    return bench::exitStatus();
 }

@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
@@ -95,9 +96,11 @@ int main(int argc, char **argv)
                   byCustomer, QStringLiteral("0.3 s"));
     out << report(QStringLiteral("analysis by goods (") + QString::number(goodsRows) + QStringLiteral(" rows)"), byGoods,
                   QStringLiteral("0.3 s"));
-    out << "messages: " << prompts.texts().join(QStringLiteral("; ")) << "\n";
+    bench::expect(detailRows == Slips * LinesPerSlip && customerRows == Customers && goodsRows == Goods,
+                  QStringLiteral("rows shown: %1 detail, %2 customers, %3 goods").arg(detailRows).arg(customerRows).arg(goodsRows));
+    bench::expectOnly(prompts);
 
     delete GlobalSettings;
     GlobalSettings = nullptr;
-    return 0;
+    return bench::exitStatus();
 }

@@ -78,14 +78,20 @@ int main(int argc, char **argv)
 
     const bench::Timings read = bench::timeRuns(Runs, [&] { report.readData(); });
     const bench::Timings prepare = bench::timeRuns(Runs, [&] { report.prepare(); });
+    const int pages = report.prepared() ? report.prepared()->pageCount() : 0;
+    bench::expect(pages == Pages, QStringLiteral("%1 pages laid out, not %2").arg(pages).arg(Pages));
     const bench::Timings print = bench::timeRuns(Runs, [&] { report.print(); });
-    const QString pdf = output.runs().last().pdf;
-    out << "header rows: " << Pages << ", detail rows: " << Pages * LinesPerPage
-        << ", pages: " << report.prepared()->pageCount() << ", PDF: " << QFileInfo(pdf).size() << " bytes\n";
+    QStringList sizes;
+    for (const RecordingReportOutput::Run &run : output.runs())
+        sizes << QString::number(QFileInfo(run.pdf).size());
+    bench::expect(output.runs().size() == Runs && !sizes.contains(QStringLiteral("0")),
+                  QStringLiteral("%1 prints written of %2").arg(output.runs().size()).arg(Runs));
+    out << "header rows: " << Pages << ", detail rows: " << Pages * LinesPerPage << ", pages: " << pages
+        << ", PDF files: " << sizes.join(QStringLiteral(", ")) << " bytes\n";
     out << "prepare (read print tables, fill, lay out): " << prepare.summary() << "\n";
     out << "  of which reading the print tables: " << read.summary() << "\n";
     out << "print to PDF: " << print.summary() << "\n";
     out << "prepare + print: median " << seconds(prepare.median() + print.median()) << "\n";
     out.flush();
-    return 0;
+    return bench::exitStatus();
 }

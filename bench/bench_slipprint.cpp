@@ -3,6 +3,7 @@
 // action (stamp, page keys and print tables, read and lay out the report,
 // preview written into a PDF file), and each step of it on its own; the
 // write transaction ends once the tables are read back, before the layout.
+#include "BenchPrompts.h"
 #include "BenchSlip.h"
 #include "BenchTiming.h"
 #include "core/CoreHandlers.h"
@@ -106,9 +107,13 @@ int main(int argc, char **argv)
         report.setShowPrintDialog(false);
         const bench::Timings print = bench::timeRuns(Runs, [&report] { report.print(); });
 
-        out << "slip lines: " << Lines << ", LinesPerPage 5, header rows: "
-            << data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt()
-            << ", pages: " << (report.prepared() ? report.prepared()->pageCount() : 0)
+        const int headers = data.scalar(QStringLiteral("select count(*) from tb_khb")).toInt();
+        const int pages = report.prepared() ? report.prepared()->pageCount() : 0;
+        bench::expect(previews == Runs && QFileInfo(pdf).size() > 0,
+                      QStringLiteral("%1 previews written of %2").arg(previews).arg(Runs));
+        bench::expect(headers == Lines / 5 && pages >= headers,
+                      QStringLiteral("%1 header rows, %2 pages").arg(headers).arg(pages));
+        out << "slip lines: " << Lines << ", LinesPerPage 5, header rows: " << headers << ", pages: " << pages
             << ", PDF: " << QFileInfo(pdf).size() << " bytes, runs: " << Runs << "\n";
         out << "F6 (N3Click: stamp, fill, prepare, preview into PDF): " << whole.summary() << "\n";
         const double total = steps.median();
@@ -124,12 +129,10 @@ int main(int argc, char **argv)
         line("preview written into a PDF file", preview);
         out << "from the click to the preview's pages being ready: median " << seconds(ready.median()) << "\n";
         out << "(a print to PDF without preview, for comparison: median " << seconds(print.median()) << ")\n";
-        if (previews != Runs || !prompts.messages().isEmpty())
-            out << "unexpected: " << previews << " previews, messages: " << prompts.messages().join(QStringLiteral(", "))
-                << "\n";
+        bench::expectOnly(prompts);
         out.flush();
     }
     delete GlobalSettings;
     GlobalSettings = nullptr;
-    return 0;
+    return bench::exitStatus();
 }

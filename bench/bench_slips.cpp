@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
@@ -92,9 +93,21 @@ QString timed(const std::function<void()> &prepare, const std::function<void()> 
     return QStringLiteral("median %1, worst %2").arg(ms(t.median()), ms(t.worst()));
 }
 
-void measure(TFormmain &w, QTextStream &out)
+int storedSlips(TestDataModule &data) { return data.scalar(QStringLiteral("select count(*) from x_djhzb")).toInt(); }
+
+// The slip shown is a stored one.
+void expectStoredSlipShown(TFormmain &w, TestDataModule &data, const char *step)
+{
+    const int stored = data.scalar(QStringLiteral("select count(*) from x_djhzb where djh= :djh"),
+                                   {{QStringLiteral("djh"), w.Edit2->text()}})
+                           .toInt();
+    bench::expect(stored == 1, QStringLiteral("%1 shows no stored slip: \"%2\"").arg(QLatin1String(step), w.Edit2->text()));
+}
+
+void measure(TFormmain &w, TestDataModule &data, QTextStream &out)
 {
     SlipKeeper *keeper = SlipKeeper::of(w);
+    const int before = storedSlips(data);
     auto nothing = [] {};
     out << "  new slip (F5):                " << timed(nothing, [keeper] { keeper->N2Click(); }) << "\n";
     out << "  save a " << LinesSaved << "-line slip (F7):     "
@@ -106,10 +119,14 @@ void measure(TFormmain &w, QTextStream &out)
            },
                  [keeper] { keeper->storeSlip(); })
         << "\n";
+    bench::expect(storedSlips(data) == before + 2 * Runs,
+                  QStringLiteral("%1 slips stored of %2").arg(storedSlips(data) - before).arg(2 * Runs));
     out << "  one step back (前一条记录):   "
         << timed([keeper] { keeper->N2Click(); }, [keeper] { keeper->BitBtn44Click(); }) << "\n";
+    expectStoredSlipShown(w, data, "前一条记录");
     out << "  one step back (前一张单据):   "
         << timed([keeper] { keeper->N2Click(); }, [keeper] { keeper->BitBtn10Click(); }) << "\n";
+    expectStoredSlipShown(w, data, "前一张单据");
     out.flush();
 }
 
@@ -139,15 +156,14 @@ int main(int argc, char **argv)
             << ", stored headers: " << data.scalar(QStringLiteral("select count(*) from x_djhzb")).toInt()
             << ", today's slips: " << SlipsPerDay << ", runs: " << Runs << "\n";
         out << "with the indexes on djh:\n";
-        measure(w, out);
+        measure(w, data, out);
         data.exec(QStringLiteral("drop index x_djmxb_djh"));
         data.exec(QStringLiteral("drop index x_djhzb_djh"));
         out << "without them:\n";
-        measure(w, out);
-        if (!prompts.messages().isEmpty())
-            out << "messages: " << prompts.messages().join(QStringLiteral(", ")) << "\n";
+        measure(w, data, out);
+        bench::expectOnly(prompts);
     }
     delete GlobalSettings;
     GlobalSettings = nullptr;
-    return 0;
+    return bench::exitStatus();
 }

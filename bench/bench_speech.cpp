@@ -52,6 +52,7 @@ int main(int argc, char **argv)
         synthMs.push_back(ms);
         factors.push_back(audioSeconds * 1000 / ms);
     }
+    bench::expect(audioSeconds > 0, QStringLiteral("no speech synthesised"));
     out << "synthesis of " << audioSeconds << " s of speech: median " << median(synthMs) << " ms, "
         << median(factors) << "x real time (" << Runs << " runs, voice list read each run)\n";
 
@@ -64,11 +65,13 @@ int main(int argc, char **argv)
             start = Clock::now();
             engine.speak(mandarin, 0, 100, Sentence);
         }
+        bench::expect(int(firstSampleMs.size()) == PlayRuns,
+                      QStringLiteral("%1 of %2 runs reached the sound system").arg(firstSampleMs.size()).arg(PlayRuns));
         out << "speak() to first samples on the sound system: median " << median(firstSampleMs) << " ms ("
             << PlayRuns << " runs)\n";
     } catch (const AppError &error) {
         out << "no playback measured: " << error.text() << "\n";
     }
     AudioOutput::setFirstWriteHook({});
-    return 0;
+    return bench::exitStatus();
 }

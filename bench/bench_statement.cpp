@@ -132,6 +132,9 @@ int main(int argc, char **argv)
     form.Edit3->setText(request.endText);
     out << "statement window build (BitBtn1, progress bar, grid): "
         << bench::timeRuns(Runs, [&] { form.BitBtn1->click(); }).summary() << "\n";
-    out << "rows shown: " << DemoDM->qcwhzbd->recordCount() << "\n";
-    return 0;
+    const int shown = DemoDM->qcwhzbd->recordCount();
+    out << "rows shown: " << shown << "\n";
+    bench::expect(shown == count.value(0).toInt() && shown > lines,
+                  QStringLiteral("%1 rows shown of a statement of %2 rows").arg(shown).arg(count.value(0).toInt()));
+    return bench::exitStatus();
 }

@@ -2,13 +2,18 @@
 // put into the print tables, through the statement window's buttons: the
 // save with its progress bar, the print of the built statement and the print
 // of the saved one. The report's layout and PDF output are timed apart.
+// Meanwhile a second connection inserts every 100 ms, as the other program
+// would, and reports its longest wait during the saves and the prints.
 // BENCH_LINES and BENCH_RUNS in the environment change the size and the runs.
+#include "BenchPrompts.h"
 #include "BenchTiming.h"
+#include "OtherProgram.h"
 #include "accounts/StatementHistory.h"
 #include "accounts/StatementPrint.h"
 #include "accounts/cwskgl.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
+#include "core/SqliteStatement.h"
 #include "platform/Clock.h"
 #include "platform/DateFormats.h"
 #include "platform/PreparedReport.h"
@@ -23,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -123,11 +129,28 @@ int main(int argc, char **argv)
     form.Edit6->setText(DateFormats::formatDate(Start));
     form.Edit7->setText(DateFormats::formatDate(End));
 
+    const QString printingBuilt = QStringLiteral("打印 of the built statement");
+    const QString printingSaved = QStringLiteral("打印 of a saved statement");
+    const QString saving = QStringLiteral("保存对账数据");
+    bench::OtherProgram other(TDemoDM::databasePath());
+    const auto printTableRows = [] {
+        SqliteStatement rows(TDemoDM::connectionName(),
+                             QStringLiteral("select (select count(*) from tb_mxb), (select count(*) from tb_khb)"));
+        rows.next();
+        return QStringLiteral("%1 %2").arg(rows.integer(0)).arg(rows.integer(1));
+    };
+    const QString wholeStatement = QStringLiteral("%1 1").arg(Lines);
+    const auto expectPrinted = [&](const QString &print) {
+        bench::expect(printTableRows() == wholeStatement,
+                      print + QStringLiteral(": the print tables hold ") + printTableRows());
+    };
+
     // First, in a program that has printed nothing yet, the click as the shop
     // sees it: the preview window up, its first page painted.
     bench::Timings shown;
     double peak = 0;
     const double before = bench::memoryMiB("VmRSS");
+    other.during(printingBuilt);
     for (int run = 0; run < Runs; ++run) {
         bench::resetPeakMemory();
         output.driveNextPreview([](ReportPreviewWindow &window) {
@@ -136,54 +159,71 @@ int main(int argc, char **argv)
         });
         shown.add(timed([&] { form.BitBtn17->click(); }));
         peak = std::max(peak, bench::peakMemoryMiB());
+        expectPrinted(printingBuilt);
     }
-    bench::Timings save, fillBuilt, fillSaved, layout, pdf, printBuilt, printSaved;
+    bench::Timings save, keyBuilt, fillBuilt, keySaved, fillSaved, layout, pdf, printBuilt, printSaved;
     for (int run = 0; run < Runs; ++run) {
         prompts.answerYes();
+        other.during(saving);
         save.add(timed([&] { form.BitBtn3->click(); }));
+        other.during(QString());
         form.RMsdg->loadFromFile(TFormcwskgl::StatementTemplate);
-        // The write lock is held for this much of the print: the fill and the read back.
+        // The print's steps as its click takes them: the write lock for the key alone.
+        keyBuilt.add(timed([] { inWriteTransaction([] { StatementPrint::keyBuiltStatement(); }); }));
         fillBuilt.add(timed([&] {
-            inWriteTransaction([&] {
-                StatementPrint::keyBuiltStatement();
+            inReadTransaction([&] {
                 StatementPrint::fillBuiltStatement(Clock::today(), CurrentOperatorName);
                 form.RMsdg->fetch();
             });
         }));
         layout.add(timed([&] { form.RMsdg->prepare(); }));
-        printBuilt.add(timed([&] { form.BitBtn17->click(); }));
         pdf.add(timed([&] { form.RMsdg->showPreview(); }));
+        other.during(printingBuilt);
+        printBuilt.add(timed([&] { form.BitBtn17->click(); }));
+        expectPrinted(printingBuilt);
+        other.during(QString());
 
         form.pgc->setCurrentWidget(form.TabSheet2);
-        fillSaved.add(timed([] {
-            inWriteTransaction([] {
-                const SavedStatement statement = SavedStatement::current(*DemoDM->qckhzcx);
-                const QString key = StatementPrint::keySavedStatement(statement);
+        const SavedStatement statement = SavedStatement::current(*DemoDM->qckhzcx);
+        QString key;
+        keySaved.add(timed([&] { inWriteTransaction([&] { key = StatementPrint::keySavedStatement(statement); }); }));
+        fillSaved.add(timed([&] {
+            inReadTransaction([&] {
                 StatementHistory::showSavedLines();
                 StatementPrint::fillSavedStatement(statement, key, *DemoDM->qckmxcx, Clock::today(),
                                                    CurrentOperatorName);
+                form.RMsdg->fetch();
             });
         }));
+        other.during(printingSaved);
         printSaved.add(timed([&] { form.BitBtn13->click(); }));
+        expectPrinted(printingSaved);
+        other.during(QString());
         form.pgc->setCurrentWidget(form.TabSheet1);
         form.showStatement(TFormcwskgl::DisplayOrder);
     }
-    const QStringList messages = prompts.messages();
-    if (messages.count(QStringLiteral("数据保存成功，可以到历史对账查询里查询！")) != Runs || messages.size() != Runs) {
-        out << "bench_statement_history: unexpected messages " << messages.join(QStringLiteral(" | ")) << "\n";
-        return 1;
-    }
-    QSqlQuery count(QSqlDatabase::database(TDemoDM::connectionName()));
-    count.exec(QStringLiteral("select (select count(*) from x_cwmxb_bak), (select count(*) from tb_mxb), "
-                              "(select count(*) from tb_khb)"));
-    count.next();
-    out << "statement lines: " << Lines << "; saved lines: " << count.value(0).toInt()
-        << ", tb_mxb rows: " << count.value(1).toInt() << ", tb_khb rows: " << count.value(2).toInt()
-        << ", pages: " << form.RMsdg->prepared()->pageCount() << "\n";
+    other.stop();
+    QStringList asked;
+    for (int run = 0; run < Runs; ++run)
+        asked << QStringLiteral("您确定要保存当前的对账数据吗？") << QStringLiteral("数据保存成功，可以到历史对账查询里查询！");
+    bench::expectOnly(prompts, asked);
+    SqliteStatement savedLines(TDemoDM::connectionName(), QStringLiteral("select count(*) from x_cwmxb_bak"));
+    savedLines.next();
+    const int pages = form.RMsdg->prepared() ? form.RMsdg->prepared()->pageCount() : 0;
+    bench::expect(savedLines.integer(0) == Lines && pages > 0,
+                  QStringLiteral("%1 lines saved, %2 pages laid out").arg(savedLines.integer(0)).arg(pages));
+    bench::expect(other.refused() == 0, QStringLiteral("%1 inserts of the other program refused").arg(other.refused()));
+    int written = 0;
+    for (const RecordingReportOutput::Run &run : output.runs())
+        written += QFileInfo(run.pdf).size() > 0 ? 1 : 0;
+    out << "statement lines: " << Lines << "; saved lines: " << savedLines.integer(0) << ", tb_mxb and tb_khb rows: "
+        << printTableRows() << ", pages: " << pages << ", previews written to PDF: " << written << "\n";
     out << "save to history (保存对账数据, progress bar at every line): " << save.summary() << "\n";
-    out << "write lock of the built statement's print (page key, tb_khb/tb_mxb, read back): " << fillBuilt.summary()
+    out << "built statement's print, write lock for the page key: " << keyBuilt.summary() << "\n";
+    out << "  then tb_khb/tb_mxb filled and read back, no write lock: " << fillBuilt.summary() << "\n";
+    out << "saved statement's print, write lock for the page key: " << keySaved.summary() << "\n";
+    out << "  then its lines shown, tb_khb/tb_mxb filled and read back, no write lock: " << fillSaved.summary()
         << "\n";
-    out << "fill the print tables, saved statement (page key + lines + tb_khb/tb_mxb): " << fillSaved.summary() << "\n";
     out << "report layout of the statement (prepare, after the commit): " << layout.summary() << "\n";
     out << "preview to PDF of the prepared report: " << pdf.summary() << "\n";
     out << "打印 of the built statement, whole (fill, layout, preview to PDF): " << printBuilt.summary() << "\n";
@@ -191,7 +231,13 @@ int main(int argc, char **argv)
     out << "打印 of the built statement to the preview window's first page painted: " << shown.summary()
         << "; resident memory " << QString::number(before, 'f', 1) << " MiB before the first click, at most "
         << QString::number(peak, 'f', 1) << " MiB during it\n";
+    out << "the other program, inserting every 100 ms: " << other.inserts() << " stored, " << other.refused()
+        << " refused; its longest wait";
+    for (const QString &work : {saving, printingBuilt, printingSaved})
+        out << (work == saving ? " during " : ", during ") << work << " "
+            << QString::number(other.longestWait(work), 'f', 3) << " s (" << other.insertsDuring(work) << " inserts)";
+    out << "; aim under 2 s\n";
     out.flush();
     GlobalSettings = nullptr;
-    return 0;
+    return bench::exitStatus();
 }

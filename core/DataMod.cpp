@@ -281,6 +281,33 @@ ShortBusyWait::ShortBusyWait(int milliseconds) : m_db(sqliteHandle(TDemoDM::conn
 
 ShortBusyWait::~ShortBusyWait() { sqlite3_busy_timeout(m_db, busyTimeout); }
 
+ReadTransaction::ReadTransaction()
+{
+    if (transactionOpen())
+        return;
+    runControlStatement(QStringLiteral("BEGIN"));
+    m_own = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_own)
+        return;
+    try {
+        runControlStatement(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        // SQLite may already have rolled back on its own; nothing is left to undo.
+    }
+}
+
+void ReadTransaction::commit()
+{
+    if (!m_own)
+        return;
+    runControlStatement(QStringLiteral("COMMIT"));
+    m_own = false;
+}
+
 bool transactionOpen()
 {
     if (WriteTransaction::active())

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <type_traits>
+#include <utility>
 
 struct sqlite3;
 
@@ -130,6 +131,24 @@ private:
     sqlite3 *m_db;
 };
 
+// Reads of one user action that must see one state of the file, with
+// writes to the connection's own temporary tables only (the print tables):
+// a plain BEGIN takes no write lock, so the other program writes on
+// meanwhile. A write inside it fails. Opened inside another transaction, it
+// joins that one.
+class ReadTransaction {
+public:
+    ReadTransaction();
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    void commit();
+
+private:
+    bool m_own = false;
+};
+
 // True while democnn is inside any transaction: a write transaction, or
 // one that writes only its own temporary tables.
 bool transactionOpen();
@@ -139,19 +158,33 @@ bool transactionOpen();
 // once the other program has written.
 bool statementReading();
 
+// Runs work in a transaction of the kind given, committed once work returns.
+template <class Transaction, class Work>
+auto committedIn(Work &&work)
+{
+    Transaction transaction;
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        transaction.commit();
+    } else {
+        auto result = work();
+        transaction.commit();
+        return result;
+    }
+}
+
 // Runs the writes of an action in one write transaction.
 template <class Writes>
 auto inWriteTransaction(Writes &&writes)
 {
-    WriteTransaction transaction;
-    if constexpr (std::is_void_v<decltype(writes())>) {
-        writes();
-        transaction.commit();
-    } else {
-        auto result = writes();
-        transaction.commit();
-        return result;
-    }
+    return committedIn<WriteTransaction>(std::forward<Writes>(writes));
+}
+
+// Runs the reads of an action on one state of the file.
+template <class Reads>
+auto inReadTransaction(Reads &&reads)
+{
+    return committedIn<ReadTransaction>(std::forward<Reads>(reads));
 }
 
 // The logged-in operator and the row last clicked, shared by all windows.

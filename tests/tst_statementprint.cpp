@@ -1,5 +1,6 @@
 #include "accounts/cwskgl.h"
 #include "core/DataMod.h"
+#include "core/SqliteStatement.h"
 #include "core/temp.h"
 #include "core/Global.h"
 #include "platform/Clock.h"
@@ -17,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -61,6 +64,45 @@ void fillSlipPrint(TestDataModule &data)
     data.exec("insert into tb_khb(khmc,djh,zdjh) values('旧单','S',  'S_1')");
     data.exec("insert into tb_mxb(djh,spmc,zdjh,ixh) values('S','旧商品','S_1',1)");
 }
+
+// The other program on a connection of its own that waits for no lock: a
+// write it tries while this program holds the write lock is refused at once.
+// Statements of this program call other_program_writes() to have it insert
+// an announcement right then; outcomes() says how each try went.
+class OtherProgramWriter {
+public:
+    explicit OtherProgramWriter(const QString &path)
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", Name);
+        other.setDatabaseName(path);
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        other.open();
+        sqlite3_create_function(sqliteHandle(TDemoDM::connectionName()), "other_program_writes", 0, SQLITE_UTF8, this,
+                                &OtherProgramWriter::write, nullptr, nullptr);
+    }
+    ~OtherProgramWriter()
+    {
+        sqlite3_create_function(sqliteHandle(TDemoDM::connectionName()), "other_program_writes", 0, SQLITE_UTF8,
+                                nullptr, nullptr, nullptr, nullptr);
+        QSqlDatabase::database(Name).close();
+        QSqlDatabase::removeDatabase(Name);
+    }
+    QStringList outcomes() const { return m_outcomes; }
+
+private:
+    static void write(sqlite3_context *context, int, sqlite3_value **)
+    {
+        auto *self = static_cast<OtherProgramWriter *>(sqlite3_user_data(context));
+        QSqlQuery insert(QSqlDatabase::database(Name));
+        self->m_outcomes << (insert.exec("insert into x_yyb(nr,bz,drq) values('请李四取药','N','2024-04-02')")
+                                 ? QStringLiteral("stored")
+                                 : insert.lastError().text());
+        sqlite3_result_null(context);
+    }
+
+    static inline const QString Name = QStringLiteral("other program writes");
+    QStringList m_outcomes;
+};
 
 } // namespace
 
@@ -393,6 +435,54 @@ private slots:
         QCOMPARE(failures, QStringList());
         QCOMPARE(f.accounts.column("select count(*) from x_yyb"), QStringList{QString::number(ticks)});
         QSqlDatabase::removeDatabase("other program");
+    }
+
+    // The print tables are this program's own: while a statement fills them,
+    // the other program's write goes through at once, and the print shows
+    // exactly the statement.
+    void otherProgramWritesWhileTheStatementFillsThePrintTables_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("built statement") << false;
+        QTest::newRow("saved statement") << true;
+    }
+    void otherProgramWritesWhileTheStatementFillsThePrintTables()
+    {
+        QFETCH(bool, saved);
+        PrintFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        if (saved)
+            f.buildAndSave("张三", "2024-01-01", "2024-03-31");
+        else
+            f.build("张三", "2024-01-01", "2024-03-31");
+        f.prompts.clear();
+        TFormcwskgl &form = f.form();
+        if (saved) {
+            form.Edit6->setText("2024-01-01");
+            form.Edit7->setText("2024-03-31");
+            form.pgc->setCurrentWidget(form.TabSheet2);
+        }
+        OtherProgramWriter other(f.data.folder() + "kqrDemo.mdb");
+        // Once the fill has written its second line, the other program inserts, waiting for no lock.
+        QSqlQuery trigger(QSqlDatabase::database(TDemoDM::connectionName()));
+        QVERIFY2(trigger.exec("create temp trigger other_program_writes after insert on tb_mxb when new.ixh=2 "
+                              "begin select other_program_writes(); end"),
+                 qPrintable(trigger.lastError().text()));
+        (saved ? form.BitBtn13 : form.BitBtn17)->click();
+        QVERIFY(trigger.exec("drop trigger temp.other_program_writes"));
+
+        QCOMPARE(other.outcomes(), QStringList{"stored"});
+        QCOMPARE(f.accounts.column("select nr from x_yyb"), QStringList{"请李四取药"});
+        QVERIFY(f.prompts.shown().isEmpty());
+        const QString lines = saved ? "x_cwmxb_bak" : "x_cwmxb";
+        const QString order = saved ? "iid" : "pxdrq,iid";
+        QCOMPARE(f.accounts.column("select ixh||' '||strdrq||' '||ddbh from tb_mxb order by ixh"),
+                 f.accounts.column("select row_number() over (order by " + order + ")||' '||strdrq||' '||djh from " +
+                                   lines + " order by " + order));
+        QCOMPARE(f.accounts.column("select count(*) from tb_mxb"), QStringList{"10"});
+        QCOMPARE(f.accounts.column("select zdjh from tb_khb"), QStringList{"A_1"});
+        QCOMPARE(f.output.runs().size(), 1);
+        QVERIFY(f.printedText().contains(QRegularExpression("总计\\s+400\\.00\\s+300\\.00\\s+300\\.00")));
     }
 
     // --- the template in the designer ---
