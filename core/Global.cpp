@@ -69,7 +69,10 @@ void TGlobal::LoadSettings()
 
 void TGlobal::SaveSettings()
 {
-    IniFile file(IniFileName);
+    QList<QPair<QString, QString>> entries;
     for (const Key &key : keys())
-        file.writeString(WriteSection, QString::fromLatin1(key.name), this->*key.field);
+        entries.append({QString::fromLatin1(key.name), this->*key.field});
+    // One rewrite: the other program or a test reading the file meanwhile
+    // sees it either before or after the save, never with half the keys.
+    IniFile(IniFileName).writeStrings(WriteSection, entries);
 }

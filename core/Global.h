@@ -14,7 +14,7 @@ public:
     TGlobal &operator=(const TGlobal &) = delete;
 
     void LoadSettings();
-    // Throws AppError "Unable to write to <path>"; keys after a failure stay unwritten.
+    // Throws AppError "Unable to write to <path>"; the file then stays as it was.
     void SaveSettings();
 
     QString IniFileName;

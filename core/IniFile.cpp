@@ -78,6 +78,28 @@ QString unquoted(QString value)
     return value;
 }
 
+// Replaces the key's line, or appends it after the section's last non-blank
+// line, or appends the section with it.
+void setKey(QStringList &lines, const QString &section, const QString &key, const QString &value)
+{
+    const QString entry = key + QLatin1Char('=') + oneLine(value);
+    const qsizetype sectionLine = findSection(lines, section);
+    if (sectionLine < 0) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        return;
+    }
+    const qsizetype keyLine = findKey(lines, sectionLine, key);
+    if (keyLine >= 0) {
+        lines[keyLine] = entry;
+        return;
+    }
+    qsizetype insertAt = sectionLine + 1;
+    for (qsizetype i = sectionLine + 1; i < lines.size() && !isSectionLine(lines.at(i)); ++i)
+        if (!lines.at(i).trimmed().isEmpty())
+            insertAt = i + 1;
+    lines.insert(insertAt, entry);
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
@@ -97,24 +119,14 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &entries)
+{
     QStringList lines = readLines(m_path);
-    const QString entry = key + QLatin1Char('=') + oneLine(value);
-    const qsizetype sectionLine = findSection(lines, section);
-    if (sectionLine < 0) {
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-    } else {
-        const qsizetype keyLine = findKey(lines, sectionLine, key);
-        if (keyLine >= 0) {
-            lines[keyLine] = entry;
-        } else {
-            // After the section's last non-blank line.
-            qsizetype insertAt = sectionLine + 1;
-            for (qsizetype i = sectionLine + 1; i < lines.size() && !isSectionLine(lines.at(i)); ++i)
-                if (!lines.at(i).trimmed().isEmpty())
-                    insertAt = i + 1;
-            lines.insert(insertAt, entry);
-        }
-    }
+    for (const auto &[key, value] : entries)
+        setKey(lines, section, key, value);
 
     QSaveFile file(m_path);
     // Unbuffered, a write that the disk cuts short shows in its result; a

@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // A settings file in the GBK code page with the rules of the classic profile
@@ -15,6 +17,9 @@ public:
     // A line break in the value is stored as a blank. Throws AppError
     // "Unable to write to <path>" when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
+    // The same for many keys at once, in one rewrite of the file: a failure
+    // leaves the file as it was.
+    void writeStrings(const QString &section, const QList<QPair<QString, QString>> &entries);
 
     static constexpr int MaxValueLength = 2047;
 

@@ -11,7 +11,25 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QWindow>
 #include <memory>
+
+namespace {
+
+void showFirstTime(TFormmain &window, bool withoutActivating)
+{
+    window.setAttribute(Qt::WA_ShowWithoutActivating, withoutActivating);
+    window.show();
+    if (!withoutActivating)
+        return;
+    // Later shows (from the notification-area icon) activate as usual; Qt
+    // keeps the first show's wish on the native window, so it is reset there.
+    window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (QWindow *native = window.windowHandle())
+        native->setProperty("_q_showWithoutActivating", false);
+}
+
+} // namespace
 
 int runProgram(int &argc, char **argv, const ProgramParts &parts)
 {
@@ -43,7 +61,7 @@ int runMainWindow(const ProgramParts &parts)
         TDemoDM dataModule;
         if (parts.installHandlers)
             parts.installHandlers(*window);
-        window->show();
+        showFirstTime(*window, parts.firstShowWithoutActivating);
         result = window->programEnded() ? window->exitStatus() : QApplication::exec();
     }
 

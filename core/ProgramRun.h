@@ -15,6 +15,9 @@ struct ProgramParts {
     // one tells the running one and ends (AnnouncerInstance), with status 0
     // once the running one has taken the message, 1 when it did not answer.
     bool onePerFolder = false;
+    // The first show leaves activation where it is: started together with
+    // the desk, the announcer must not put itself in front of the desk's login.
+    bool firstShowWithoutActivating = false;
 };
 
 // The program entry shared by both programs: the application with Qt's texts

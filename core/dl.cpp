@@ -20,7 +20,9 @@ TFormdl::TFormdl(QWidget *parent) : QDialog(parent)
 {
     selectTextOnProgramFocus();
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Above the announcer's window, which may come up after it when both
+    // programs start together.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     Label3->setText(QStringLiteral("提示：所有用户的默认密码为 %1").arg(DefaultPassword));
     // An operator code is typed whole: "86" must not become the listed "861".
     ComboBox1->setCompleter(nullptr);

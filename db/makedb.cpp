@@ -2,6 +2,7 @@
 #include "db/DatabaseMaker.h"
 
 #include "platform/Errors.h"
+#include "tools/OutputPathArgument.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -10,13 +11,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        err << "usage: kqr_makedb <path of the new database file>\n";
-        return 1;
-    }
+    int status = 0;
+    const char *path = outputPathArgument(argc, argv, "kqr_makedb <path of the new database file>", &status);
+    if (!path)
+        return status;
     try {
-        DatabaseMaker::create(args.at(1), DatabaseMaker::DefaultAdminPassword);
+        DatabaseMaker::create(QString::fromLocal8Bit(path), DatabaseMaker::DefaultAdminPassword);
     } catch (const AppError &error) {
         err << "kqr_makedb: " << error.text() << '\n';
         return 1;

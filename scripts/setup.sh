@@ -14,7 +14,10 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   python3 python3-xlrd python3-xlwt
   xvfb xauth x11-utils fonts-wqy-microhei
+  xdg-utils  # xdg-open: the programs open folders in the desktop's file manager
   poppler-utils  # the tests read printed PDF files back
+  sshfs openssh-server fuse3  # a test mounts a folder over sshfs to see it refused
+  openbox  # a test reads which window a window manager made active
 )
 
 SUDO=""

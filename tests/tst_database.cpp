@@ -6,7 +6,6 @@
 #include "platform/PasswordHash.h"
 #include "platform/ProgramFolder.h"
 #include "support/ReadOnlyFile.h"
-#include "support/SshfsMount.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
@@ -384,6 +383,42 @@ private slots:
         QVERIFY(errors.contains("usage"));
     }
 
+    // An option a tool does not know is refused, never taken as the name of
+    // the file to make: the folder it runs in stays empty.
+    void toolsRefuseOptionsTheyDoNotKnow_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("said");
+        const char *tools[] = {"db/kqr_makedb", "tools/make_doorbell", "tools/make_logo"};
+        for (const char *tool : tools) {
+            const QString path = QStringLiteral(KQR_BINARY_DIR "/") + QLatin1String(tool);
+            QTest::addRow("%s --help", tool) << path << "--help" << 0 << QByteArray("usage: ");
+            QTest::addRow("%s -h", tool) << path << "-h" << 0 << QByteArray("usage: ");
+            QTest::addRow("%s --force", tool) << path << "--force" << 1 << QByteArray("unknown option: --force");
+            QTest::addRow("%s -", tool) << path << "-" << 1 << QByteArray("unknown option: -");
+        }
+    }
+    void toolsRefuseOptionsTheyDoNotKnow()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, argument);
+        QFETCH(int, status);
+        QFETCH(QByteArray, said);
+        QVERIFY2(QFile::exists(tool), qPrintable(tool + " is not built"));
+        QTemporaryDir folder;
+        QProcess run;
+        run.setWorkingDirectory(folder.path());
+        run.start(tool, {argument});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), status);
+        const QByteArray output = run.readAllStandardOutput() + run.readAllStandardError();
+        QVERIFY2(output.contains(said), output.constData());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void iidIsNeverReused()
     {
         TestDataModule db;
@@ -595,27 +630,6 @@ private slots:
         const QString type = FileSystemKind::of(path).type;
         QVERIFY(!type.isEmpty());
         QCOMPARE(type, FileSystemKind::typeInMountTable(table, path));
-    }
-
-    // A database file reached over sshfs is refused, and nothing is written
-    // beside it on the share.
-    void aDatabaseOnSshfsIsRefused()
-    {
-        SshfsMount share;
-        if (!share.skipReason().isEmpty())
-            QSKIP(qPrintable(share.skipReason()));
-        TempProgramFolder folder;
-        createTestDatabase(share.serverFolder() + TDemoDM::DatabaseFileName);
-        const QByteArray before = fileBytes(share.serverFolder() + TDemoDM::DatabaseFileName);
-        ProgramFolder::setPath(share.mountPoint());
-        const QString path = TDemoDM::databasePath();
-        QVERIFY(QFileInfo(path).isFile());
-        QCOMPARE(FileSystemKind::of(path).type, QStringLiteral("fuse.sshfs"));
-        TDemoDM dm;
-        QVERIFY(!dm.Connect());
-        QCOMPARE(dm.refusal(), TDemoDM::networkShareRefusal());
-        QCOMPARE(QDir(share.serverFolder()).entryList(QDir::Files), QStringList{TDemoDM::DatabaseFileName});
-        QCOMPARE(fileBytes(share.serverFolder() + TDemoDM::DatabaseFileName), before);
     }
 
     void textColumnsHoldEmptyTextInsteadOfNull()

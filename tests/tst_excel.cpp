@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStyledItemDelegate>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -461,6 +462,52 @@ private slots:
         QTest::mouseClick(fixture.form.Label2, Qt::LeftButton);
 
         QCOMPARE(opened.folders, QStringList{ProgramFolder::path() + QStringLiteral("导入模板")});
+    }
+
+    // The desktop's opener xdg-open gets the folder; when it is missing or
+    // finds no file manager, the user is told where the templates are.
+    void templateFolderOpenedThroughTheDesktop_data()
+    {
+        QTest::addColumn<QByteArray>("opener");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("file manager opens it") << QByteArray("exit 0") << false;
+        QTest::newRow("no file manager") << QByteArray("echo 'xdg-open: no method available' >&2; exit 3") << true;
+        QTest::newRow("no xdg-open") << QByteArray() << true;
+    }
+    void templateFolderOpenedThroughTheDesktop()
+    {
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, told);
+        ImportFixture fixture;
+        // A search path holding only the stand-in for xdg-open, which notes
+        // its process id and its arguments.
+        QTemporaryDir tools;
+        const QString called = tools.filePath(QStringLiteral("called"));
+        if (!opener.isEmpty()) {
+            QFile script(tools.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n%s' $$ \"$*\" > '" + QFile::encodeName(called) + "'\n" + opener +
+                         "\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()));
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        QTest::mouseClick(fixture.form.Label2, Qt::LeftButton);
+
+        const QString folder = ProgramFolder::path() + QStringLiteral("导入模板");
+        if (!opener.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(fileBytes(called).contains('\n'), 60000);
+            const QList<QByteArray> noted = fileBytes(called).split('\n');
+            QCOMPARE(noted.value(1), QFile::encodeName(folder));
+            // Gone from the process table once the program has taken its end.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(noted.value(0))),
+                                     60000);
+        }
+        const QStringList message{QStringLiteral("无法打开文件夹，请在文件管理器中打开：") + folder};
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.prompts.messages(), told ? message : QStringList(), 60000);
     }
 
     void personsImportedTwiceWithTimes()

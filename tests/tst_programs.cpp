@@ -1,4 +1,6 @@
 #include "core/AnnouncerInstance.h"
+#include "core/Global.h"
+#include "core/IniFile.h"
 #include "core/MainWindow.h"
 #include "platform/Prompts.h"
 #include "support/CallingFixture.h"
@@ -12,6 +14,7 @@
 #include <QtTest>
 #include <fcntl.h>
 #include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +47,17 @@ QStringList folderState(const QString &folder)
         state << QStringLiteral("%1 %2 %3").arg(file.fileName()).arg(file.size()).arg(QString::fromLatin1(hash));
     }
     return state;
+}
+
+// True once the settings file has been saved with all its keys.
+bool holdsEverySetting(const QString &ini)
+{
+    const IniFile file(ini);
+    const QString absent = QStringLiteral("\x01");
+    for (const TGlobal::Key &key : TGlobal::keys())
+        if (file.readString(QStringLiteral("judge"), QString::fromLatin1(key.name), absent) == absent)
+            return false;
+    return true;
 }
 
 // A program started from its folder on the given platform.
@@ -127,8 +141,11 @@ public:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return;
+        // Without -noreset the server resets whenever its last client leaves
+        // (a finished xwininfo) and drops a program still connecting.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                 QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(StartMs))
             return;
         // Xvfb writes its display number once it accepts clients.
@@ -141,6 +158,11 @@ public:
     }
     ~VirtualDisplay()
     {
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            if (!m_windowManager.waitForFinished(5000))
+                m_windowManager.kill();
+        }
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
             m_server.kill();
@@ -159,14 +181,10 @@ public:
     // Title of every named top-level window of that program (by its window class).
     QStringList windowTitles(const QString &program) const
     {
-        QProcess info;
-        info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        if (!info.waitForFinished(StartMs))
-            return {};
         static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-f]+ \"(.*)\": \\(\"[^\"]*\" \"([^\"]*)\"\\)"));
         QStringList titles;
-        for (const QString &text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        for (const QString &text : run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+                                       .split(QLatin1Char('\n'))) {
             const QRegularExpressionMatch match = line.match(text);
             if (match.hasMatch() && match.captured(2) == program)
                 titles << match.captured(1);
@@ -174,14 +192,67 @@ public:
         return titles;
     }
 
+    // A window manager of its own on the display (openbox), ready once it
+    // has claimed the screen; false when none can run.
+    bool startWindowManager()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            return false;
+        m_windowManager.setProcessEnvironment(environment());
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        return m_windowManager.waitForStarted(StartMs) &&
+               QTest::qWaitFor([this] { return !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty() ||
+                                               m_windowManager.state() != QProcess::Running; },
+                               StartMs) &&
+               m_windowManager.state() == QProcess::Running;
+    }
+
+    // The windows the window manager lists in a property of the root
+    // window (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST_STACKING from bottom to top).
+    QStringList rootWindows(const char *property) const
+    {
+        const QString said = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
+        static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+        QStringList ids;
+        for (const QRegularExpressionMatch &match : id.globalMatch(said.section(QLatin1Char('#'), 1)))
+            if (match.captured() != QLatin1String("0x0"))
+                ids << match.captured();
+        return ids;
+    }
+
+    QString title(const QString &window) const
+    {
+        const QString said = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_NAME")});
+        const qsizetype open = said.indexOf(QLatin1Char('"'));
+        return open < 0 ? QString() : said.mid(open + 1, said.lastIndexOf(QLatin1Char('"')) - open - 1);
+    }
+
+    bool viewable(const QString &window) const
+    {
+        return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(QLatin1String("IsViewable"));
+    }
+
 private:
+    QString run(const QString &tool, const QStringList &arguments) const
+    {
+        QProcess info;
+        info.setProcessEnvironment(environment());
+        info.start(tool, arguments);
+        if (!info.waitForFinished(StartMs))
+            return {};
+        return QString::fromUtf8(info.readAllStandardOutput());
+    }
+
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
 };
 
 // A stand-in for a program: it notes its process id in "<name>.pid" and waits
 // for the test to tell it its exit status through the pipe "<name>.status".
-bool installStandIn(const QString &folder, const QString &name)
+// firstStep runs before it notes its id.
+bool installStandIn(const QString &folder, const QString &name, const QByteArray &firstStep = {})
 {
     const QString pipe = folder + name + QStringLiteral(".status");
     if (mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
@@ -189,7 +260,7 @@ bool installStandIn(const QString &folder, const QString &name)
     QFile script(folder + name);
     if (!script.open(QIODevice::WriteOnly))
         return false;
-    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nread status < \"$0.status\"\nexit $status\n");
+    script.write("#!/bin/sh\n" + firstStep + "\necho $$ > \"$0.pid\"\nread status < \"$0.status\"\nexit $status\n");
     script.close();
     return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
@@ -226,10 +297,10 @@ bool endStandIn(const QString &folder, const QString &name, int status)
 
 // scripts/start.sh run on a folder of stand-ins.
 struct StartScriptRun {
-    StartScriptRun()
+    explicit StartScriptRun(const QByteArray &announcerFirstStep = {})
     {
         script.setProcessChannelMode(QProcess::MergedChannels);
-        if (installStandIn(folder, "Vocamo") && installStandIn(folder, "Quendel"))
+        if (installStandIn(folder, "Vocamo", announcerFirstStep) && installStandIn(folder, "Quendel"))
             script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), folder});
     }
     ~StartScriptRun()
@@ -252,6 +323,43 @@ struct StartScriptRun {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     QProcess script;
+};
+
+// Which window is where on a display with a window manager.
+struct Desktop {
+    const VirtualDisplay &x;
+
+    // The first window with that title, from bottom to top, or empty.
+    QString window(const QString &title) const
+    {
+        for (const QString &id : x.rootWindows("_NET_CLIENT_LIST_STACKING"))
+            if (x.title(id) == title)
+                return id;
+        return {};
+    }
+    bool shows(const QString &title) const
+    {
+        const QString id = window(title);
+        return !id.isEmpty() && x.viewable(id);
+    }
+    // True while the window with that title is the active one and above
+    // every other; describe() says what is there instead.
+    bool inFront(const QString &title) const
+    {
+        const QStringList active = x.rootWindows("_NET_ACTIVE_WINDOW");
+        const QStringList stacking = x.rootWindows("_NET_CLIENT_LIST_STACKING");
+        return active.size() == 1 && !stacking.isEmpty() && stacking.last() == active.first() &&
+               x.title(active.first()) == title;
+    }
+    QString describe() const
+    {
+        QStringList titles;
+        for (const QString &id : x.rootWindows("_NET_CLIENT_LIST_STACKING"))
+            titles << x.title(id);
+        const QStringList active = x.rootWindows("_NET_ACTIVE_WINDOW");
+        return QStringLiteral("bottom to top: %1; active: %2")
+            .arg(titles.join(QStringLiteral(" | ")), active.isEmpty() ? QStringLiteral("none") : x.title(active.first()));
+    }
 };
 
 } // namespace
@@ -305,10 +413,9 @@ private slots:
 
         Program next(folder, "Vocamo", offscreen());
         QVERIFY(next.start());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ini), StartMs);
+        // The show step's save is the last write of the start.
+        QTRY_VERIFY_WITH_TIMEOUT(holdsEverySetting(ini), StartMs);
         QVERIFY(next.running());
-        // The settings are written under a lock file of their own, gone once written.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ini + ".lock"), StartMs);
 
         const QStringList before = folderState(folder);
         Program third(folder, "Vocamo", offscreen());
@@ -351,15 +458,92 @@ private slots:
         QCOMPARE(run.script.exitCode(), status);
     }
 
+    // Ctrl+C, a closed terminal or a kill ends the script and every program
+    // it started.
+    void stoppedStartScriptEndsBothPrograms_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("terminated") << int(SIGTERM);
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("terminal closed") << int(SIGHUP);
+    }
     void stoppedStartScriptEndsBothPrograms()
     {
+        QFETCH(int, signal);
         StartScriptRun run;
         QVERIFY(run.bothRunning());
-        run.script.terminate();
+        QCOMPARE(::kill(pid_t(run.script.processId()), signal), 0);
         QVERIFY(run.script.waitForFinished(StartMs));
         QCOMPARE(run.script.exitCode(), 130);
         QVERIFY(!standInRuns(run.folder, "Quendel"));
         QVERIFY(!standInRuns(run.folder, "Vocamo"));
+    }
+
+    // A logout while the script is still starting the programs: the
+    // announcer is up, the desk maybe not yet; whatever started is ended.
+    void startScriptStoppedWhileStartingEndsWhatItStarted()
+    {
+        StartScriptRun run("kill -TERM $PPID");
+        QVERIFY(run.script.waitForFinished(StartMs));
+        QCOMPARE(run.script.exitCode(), 130);
+        QTRY_VERIFY_WITH_TIMEOUT(!standInRuns(run.folder, "Vocamo"), StartMs);
+        QVERIFY(!standInRuns(run.folder, "Quendel"));
+    }
+
+    // Both programs started together, in whatever order they come up: the
+    // desk's login is the active window, on top, and the announcer shows
+    // beside it.
+    void deskLoginIsInFrontWhateverStartsFirst_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("scripts/start.sh") << "start.sh";
+        QTest::newRow("the announcer after the login is up") << "desk first";
+        QTest::newRow("the desk after the announcer is up") << "announcer first";
+    }
+    void deskLoginIsInFrontWhateverStartsFirst()
+    {
+        QFETCH(QString, order);
+        for (const char *tool : {"xprop", "xwininfo", "openbox"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(tool)));
+        VirtualDisplay x;
+        if (x.display().isEmpty())
+            QSKIP("no virtual X display (Xvfb) could be started");
+        QVERIFY(x.startWindowManager());
+        const Desktop desktop{x};
+        const QString announcerTitle = QStringLiteral("语音播报软件,请不要关闭此软件！");
+        const QString loginTitle = QStringLiteral("用户登陆");
+
+        TestDataModule data(QStringLiteral("Quendel"));
+        QVERIFY(install("Vocamo", data.folder()) && install("Quendel", data.folder()));
+        Program announcer(data.folder(), "Vocamo", x.environment());
+        Program desk(data.folder(), "Quendel", x.environment());
+        QProcess script;
+        script.setProcessEnvironment(x.environment());
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        auto startedAndShown = [&](Program &program, const QString &title) {
+            return program.start() && QTest::qWaitFor([&] { return desktop.shows(title); }, StartMs);
+        };
+        if (order == "start.sh") {
+            script.start(QStringLiteral("bash"), {QStringLiteral(KQR_SOURCE_DIR "/scripts/start.sh"), data.folder()});
+            QVERIFY(script.waitForStarted(StartMs));
+        } else if (order == "desk first") {
+            QVERIFY2(startedAndShown(desk, loginTitle), qPrintable(desktop.describe()));
+            QVERIFY2(startedAndShown(announcer, announcerTitle), qPrintable(desktop.describe()));
+        } else {
+            QVERIFY2(startedAndShown(announcer, announcerTitle), qPrintable(desktop.describe()));
+            QVERIFY2(startedAndShown(desk, loginTitle), qPrintable(desktop.describe()));
+        }
+        // The window manager lists a window once it has placed it and
+        // decided whether to activate it.
+        QTRY_VERIFY2_WITH_TIMEOUT(desktop.shows(announcerTitle) && desktop.shows(loginTitle) &&
+                                      desktop.inFront(loginTitle),
+                                  qPrintable(desktop.describe()), StartMs);
+
+        if (script.state() != QProcess::NotRunning) {
+            script.terminate();
+            QVERIFY(script.waitForFinished(StartMs));
+        }
     }
 
     // What the desktop shows as each program's title is the caption alone,

@@ -5,6 +5,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -141,20 +142,21 @@ private slots:
         settings.IniFileName = folder.file(QStringLiteral("Vocamo.ini")); // let the destructor save
     }
 
-    // The disk fills up while the keys are written one by one: the keys
-    // before the failing one are in the file, the later keys stay unwritten.
-    void failedWriteOfALaterKeyLeavesTheRestUnwritten()
+    // The disk fills up during a save: the error is raised and the file
+    // keeps every key of the last save, none half-written or missing.
+    void saveCutShortByAFullDiskLeavesTheFileAsItWas()
     {
         TempProgramFolder folder;
         TGlobal settings;
-        QString fits = QStringLiteral("[Judge]\r\n");
-        for (int i = 0; i < 5; ++i) {
-            const TGlobal::Key &key = TGlobal::keys().at(std::size_t(i));
-            fits += QString::fromLatin1(key.name) + QLatin1Char('=') + settings.*key.field + QStringLiteral("\r\n");
-        }
-        const QByteArray fitting = Gbk::encode(fits);
+        settings.SaveSettings();
+        QFile file(settings.IniFileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        settings.CompanyAddress = QString(400, QChar(u'路'));
         {
-            const FileSizeLimit limit(fitting.size());
+            const FileSizeLimit limit(before.size());
             try {
                 settings.SaveSettings();
                 QFAIL("no error");
@@ -162,9 +164,10 @@ private slots:
                 QCOMPARE(error.text(), QStringLiteral("Unable to write to ") + settings.IniFileName);
             }
         }
-        QFile file(settings.IniFileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), fitting);
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Vocamo.ini"});
+        settings.CompanyAddress.clear(); // lets the destructor save
     }
 
     // A value is one line: a pasted line break cannot start a section.

@@ -1,5 +1,7 @@
 // Writes the announcer's door bell: a two-tone "ding-dong" chime, 1.2 s,
 // 22050 Hz mono 16-bit. Usage: make_doorbell OUT.wav
+#include "tools/OutputPathArgument.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -40,10 +42,10 @@ void addNote(std::vector<double> &out, double start, double frequency)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.wav\n", argv[0]);
-        return 2;
-    }
+    int status = 0;
+    const char *path = outputPathArgument(argc, argv, "make_doorbell OUT.wav", &status);
+    if (!path)
+        return status;
     std::vector<double> mix(std::size_t(Length * SampleRate), 0.0);
     addNote(mix, 0.0, 659.26);  // E5: "ding"
     addNote(mix, 0.42, 523.25); // C5: "dong", a major third lower
@@ -64,15 +66,15 @@ int main(int argc, char **argv)
     info.samplerate = SampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *file = sf_open(argv[1], SFM_WRITE, &info);
+    SNDFILE *file = sf_open(path, SFM_WRITE, &info);
     if (!file) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], sf_strerror(nullptr));
+        std::fprintf(stderr, "%s: %s\n", path, sf_strerror(nullptr));
         return 1;
     }
     const bool complete = sf_writef_short(file, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
     sf_close(file);
     if (!complete) {
-        std::fprintf(stderr, "%s: write failed\n", argv[1]);
+        std::fprintf(stderr, "%s: write failed\n", path);
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 // Writes the picture a slip prints while no other is chosen: a green cross
 // in a green ring on white, 128 × 128, 24-bit. Usage: make_logo OUT.bmp
+#include "tools/OutputPathArgument.h"
+
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
@@ -43,15 +45,15 @@ QRgb mix(double amount)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_logo OUT.bmp\n");
-        return 2;
-    }
+    int status = 0;
+    const char *path = outputPathArgument(argc, argv, "make_logo OUT.bmp", &status);
+    if (!path)
+        return status;
     QImage picture(Size, Size, QImage::Format_RGB888);
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x)
             picture.setPixel(x, y, mix(std::max(coverage(ringDistance(x, y)), coverage(crossDistance(x, y)))));
-    QImageWriter writer(QString::fromLocal8Bit(argv[1]), "bmp");
+    QImageWriter writer(QString::fromLocal8Bit(path), "bmp");
     if (!writer.write(picture)) {
         std::fprintf(stderr, "make_logo: %s\n", qPrintable(writer.errorString()));
         return 1;

@@ -9,5 +9,6 @@ int main(int argc, char **argv)
     parts.createMainWindow = [] { return new TFormmain(ProgramKind::Announcer); };
     parts.installHandlers = installAnnouncerHandlers;
     parts.onePerFolder = true;
+    parts.firstShowWithoutActivating = true;
     return runProgram(argc, argv, parts);
 }

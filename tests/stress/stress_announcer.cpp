@@ -41,7 +41,6 @@
 
 namespace {
 
-constexpr int GiveUpAfterMs = 175000;
 // The queue is polled back to back while it has rows, and nearly so when it
 // is empty: this run is about the database under load, not the 300 ms pace.
 constexpr int BusyPollMs = 0;
@@ -72,7 +71,6 @@ public:
                 m_stopRequested = true;
             }
         });
-        QTimer::singleShot(GiveUpAfterMs, this, [this] { finish(true); });
     }
 
     // The run ends only once this also holds.
@@ -102,13 +100,13 @@ private:
         }
         m_spokenBefore = spoken;
         if (!foundRow && read->isOpen() && m_stopRequested && (!m_alsoDone || m_alsoDone())) {
-            finish(false);
+            finish();
             return;
         }
         m_window.tyy->setInterval(foundRow ? BusyPollMs : IdlePollMs);
     }
 
-    void finish(bool gaveUp)
+    void finish()
     {
         if (std::exchange(m_finished, true))
             return;
@@ -126,7 +124,6 @@ private:
         line.insert("heard", QJsonArray::fromStringList(m_heard));
         if (m_reportAlso)
             m_reportAlso(line);
-        line.insert("gaveUp", gaveUp);
         line.insert("runMs", m_clock.elapsed());
         line.insert("lastMarkMs", m_lastMarkMs);
         StressProbe::report(line);

@@ -17,7 +17,6 @@
 #include "desk/DeskMainWindow.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QThread>
@@ -26,7 +25,6 @@ namespace {
 
 const QString EmptyList = QStringLiteral("没有待呼叫的人员，请先登记！");
 // Far above a healthy run; a desk stuck on a broken file reports and ends.
-constexpr int GiveUpAfterMs = 170000;
 constexpr int GiveUpAfterErrors = 50;
 
 bool loginAsAdministrator()
@@ -65,14 +63,9 @@ public:
     // pressed again until this desk has queued its share.
     void callUntilQueued(int count)
     {
-        const QDeadlineTimer deadline(GiveUpAfterMs);
         QElapsedTimer clock;
         clock.start();
         while (m_queued < count && !tooManyErrors()) {
-            if (deadline.hasExpired()) {
-                m_gaveUp = true;
-                break;
-            }
             QElapsedTimer call;
             call.start();
             m_window.N7->trigger();
@@ -95,14 +88,9 @@ public:
     // Presses F2 until the list, shown again, holds nobody.
     void callUntilNobodyWaits()
     {
-        const QDeadlineTimer deadline(GiveUpAfterMs);
         QElapsedTimer clock;
         clock.start();
         while (!tooManyErrors()) {
-            if (deadline.hasExpired()) {
-                m_gaveUp = true;
-                break;
-            }
             QElapsedTimer call;
             call.start();
             m_window.N7->trigger();
@@ -134,7 +122,6 @@ public:
         line.insert("queued", m_queued);
         line.insert("emptyList", m_emptyList);
         line.insert("errors", QJsonArray::fromStringList(m_errors));
-        line.insert("gaveUp", m_gaveUp);
         line.insert("registerMs", m_registerMs);
         line.insert("callMs", m_callMs);
         line.insert("callsPerSecond", perSecond(m_queued, m_callMs));
@@ -166,7 +153,6 @@ private:
     int m_registered = 0;
     int m_queued = 0;
     int m_emptyList = 0;
-    bool m_gaveUp = false;
     QStringList m_errors;
     qint64 m_registerMs = 0;
     qint64 m_callMs = 0;

@@ -7,7 +7,10 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -62,7 +65,7 @@ SshfsMount::SshfsMount()
         {sshfs, "sshfs"}, {sshd, "sshd"}, {keygen, "ssh-keygen"}, {m_unmount, "fusermount"}};
     for (const auto &[path, name] : tools) {
         if (path.isEmpty()) {
-            m_skipReason = QString::fromLatin1(name) + QStringLiteral(" is not installed");
+            m_skipReason = QString::fromLatin1(name) + QStringLiteral(" is not installed (scripts/setup.sh installs it)");
             return;
         }
     }
@@ -71,9 +74,13 @@ SshfsMount::SshfsMount()
         return;
     }
     // sshd refuses to start without its privilege-separation folder, which
-    // the system makes when it starts the service.
-    if (!QFileInfo(QStringLiteral("/run/sshd")).isDir()) {
-        m_skipReason = QStringLiteral("sshd cannot start: /run/sshd is missing");
+    // the system makes only when it starts the service itself.
+    const QString privilegeSeparation = QStringLiteral("/run/sshd");
+    if (!QFileInfo(privilegeSeparation).isDir() &&
+        ::mkdir(QFile::encodeName(privilegeSeparation).constData(), 0755) != 0 &&
+        !QFileInfo(privilegeSeparation).isDir()) {
+        m_skipReason = QStringLiteral("sshd cannot start: /run/sshd is missing and could not be made (%1)")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     if (!m_dir.isValid() || !QDir(m_dir.path()).mkdir(QStringLiteral("server")) ||
