@@ -76,8 +76,7 @@ bool setLineSequence(QSqlDatabase &db, qint64 sequence)
 
 } // namespace
 
-// From the program's own definitions, never the file's: a restored file may
-// hold another shape, a view or nothing under these names.
+// A restored file may hold another shape, a view or nothing under these names.
 bool create(QSqlDatabase &db)
 {
     static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+"),
