@@ -38,7 +38,6 @@ void writeFreedPagesIntoFile();
 
 // After statements were deleted: their pages are zeros in the file, and
 // the write-ahead log, which still holds them as earlier commits wrote
-// them, is copied in and emptied. The other program waits for that a
-// moment at most; a log it uses longer keeps them until the next deletion
-// or until the last program closes the file.
+// them, is copied in and emptied, now or, while the other program reads,
+// as soon as its read ends (LogEmptying).
 void forgetDeletedRows();

@@ -3,7 +3,9 @@
 #include "core/DataMod.h"
 #include "core/LongWork.h"
 #include "core/SqliteStatement.h"
+#include "core/SystemSchema.h"
 
+#include <QSqlDatabase>
 #include <QStringList>
 
 namespace {
@@ -40,6 +42,11 @@ StagedTable::StagedTable(const QString &table)
     : m_table(table), m_schema(table + QStringLiteral("_staging")),
       m_staged(m_schema + QLatin1Char('.') + table + QStringLiteral("_staged"))
 {
+    // A file put together by hand may lack what the move relies on, such as
+    // ids that are never given twice: said in words, before anything is written.
+    const QString unfit = SystemSchema::unfitTable(QSqlDatabase::database(connection(), false), table);
+    if (!unfit.isEmpty())
+        throw DbError(unfit + QStringLiteral("，数据没有写入。"));
     QString definition;
     {
         SqliteStatement create(connection(),

@@ -1,6 +1,7 @@
 #include "core/DataMod.h"
 
 #include "core/DatabaseErrorText.h"
+#include "core/LogEmptying.h"
 #include "core/SqliteStatement.h"
 #include "core/SystemSchema.h"
 #include "platform/FileSystemKind.h"
@@ -212,6 +213,9 @@ void TDemoDM::Disconnect()
     for (Query *q : std::as_const(m_queries))
         q->close();
     if (open) {
+        // Deleted rows are gone from the file before the program lets go of it.
+        if (auto *emptying = findChild<LogEmptying *>(QString(), Qt::FindDirectChildrenOnly))
+            emptying->finish();
         QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
         // The slip being edited and the last print outlive a backup or restore.
         m_kept = PrivateTables::keep(db);

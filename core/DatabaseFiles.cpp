@@ -1,5 +1,6 @@
 #include "core/DatabaseFiles.h"
 
+#include "core/PrivateTables.h"
 #include "core/SystemSchema.h"
 
 #include <QDir>
@@ -128,11 +129,14 @@ bool replaceWithCopy(const QString &from, const QString &target)
 bool canRestoreFrom(const QString &path)
 {
     return readFile(path, true, [](QSqlDatabase &db) {
-        if (!pragmaSaysOk(db, QStringLiteral("PRAGMA integrity_check")) || !SystemSchema::missingPart(db).isEmpty())
+        if (!pragmaSaysOk(db, QStringLiteral("PRAGMA integrity_check")) || !SystemSchema::unfitPart(db).isEmpty())
             return false;
         QSqlQuery operators(db);
-        return operators.exec(QStringLiteral("select count(*) from zgxxb")) && operators.next() &&
-               operators.value(0).toInt() > 0;
+        const bool someone = operators.exec(QStringLiteral("select count(*) from zgxxb")) && operators.next() &&
+                             operators.value(0).toInt() > 0;
+        operators.finish();
+        // As the start would: the connection's own tables beside the file's.
+        return someone && PrivateTables::create(db);
     });
 }
 

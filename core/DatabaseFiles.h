@@ -23,9 +23,11 @@ CopyResult snapshot(const QString &source, const QString &target);
 bool replaceWithCopy(const QString &from, const QString &target);
 
 // True when the file at path may replace the live data: it passes the
-// database's integrity check, holds every table and column of the system and
-// at least one operator, so someone can still log in. Reads it on a
-// connection of its own and writes nothing, also not beside it.
+// database's integrity check, holds the system's tables in shapes the
+// programs can work with (SystemSchema::unfitPart) and at least one
+// operator, so someone can still log in, and the programs' start can make
+// its own tables beside them. Reads it on a connection of its own and
+// writes nothing, also not beside it.
 bool canRestoreFrom(const QString &path);
 
 // True while some connection still works on the database file: its

@@ -1,14 +1,18 @@
 #include "core/PrivateTables.h"
 
+#include "core/SystemSchema.h"
+
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace PrivateTables {
 namespace {
 
-const QStringList Tables = {QStringLiteral("x_djmxlsb"), QStringLiteral("tb_khb"), QStringLiteral("tb_mxb")};
+const QStringList &Tables = SystemSchema::connectionTables();
 
 bool run(QSqlQuery &query, const QString &statement)
 {
@@ -72,26 +76,23 @@ bool setLineSequence(QSqlDatabase &db, qint64 sequence)
 
 } // namespace
 
+// A restored file may hold another shape, a view or nothing under these names.
 bool create(QSqlDatabase &db)
 {
     static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+"),
                                                 QRegularExpression::CaseInsensitiveOption);
     QSqlQuery query(db);
     for (const QString &table : Tables) {
-        query.prepare(QStringLiteral("select sql from main.sqlite_master where type='table' and name= :name"));
-        query.bindValue(QStringLiteral(":name"), table);
-        if (!query.exec())
-            return false;
-        QString statement = firstValue(query).toString();
-        if (!createTable.match(statement).hasMatch())
-            return false;
+        QString statement = SystemSchema::tableDefinition(table);
         statement.replace(createTable, QStringLiteral("CREATE TEMP TABLE "));
         if (!run(query, QStringLiteral("DROP TABLE IF EXISTS temp.") + table) || !run(query, statement))
             return false;
     }
-    return setLineSequence(db, number(db, QStringLiteral("select max(ifnull((select max(seq) from main.sqlite_sequence "
-                                                         "where name in ('x_djmxlsb','x_djmxb')),0),"
-                                                         "ifnull((select max(iid) from main.x_djmxb),0))")));
+    // Each read alone, so that a file without a sequence (no AUTOINCREMENT
+    // table at all) still numbers after its stored lines.
+    return setLineSequence(db, std::max(number(db, QStringLiteral("select max(seq) from main.sqlite_sequence "
+                                                                  "where name in ('x_djmxlsb','x_djmxb')")),
+                                        number(db, QStringLiteral("select max(iid) from main.x_djmxb"))));
 }
 
 Kept keep(QSqlDatabase &db)
@@ -116,8 +117,6 @@ bool putBack(QSqlDatabase &db, const Kept &kept)
     for (auto it = kept.rows.cbegin(); it != kept.rows.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
-        // A restored file's table may have a column more or fewer than the
-        // one the rows were kept from: the columns both have carry the rows.
         const QStringList present = columnsOf(db, it.key());
         QList<int> fields;
         QStringList columns, marks;

@@ -43,7 +43,7 @@ void checkpointWriteAheadLog(const QString &connectionName)
     sqlite3_wal_checkpoint_v2(sqliteHandle(connectionName), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
-void emptyWriteAheadLog(const QString &connectionName, int waitMs)
+bool emptyWriteAheadLog(const QString &connectionName, int waitMs)
 {
     sqlite3 *db = sqliteHandle(connectionName);
     int previous = 0;
@@ -54,8 +54,9 @@ void emptyWriteAheadLog(const QString &connectionName, int waitMs)
     }
     // While the log is emptied the other program's writes wait: not long.
     sqlite3_busy_timeout(db, waitMs);
-    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int result = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(db, previous);
+    return result == SQLITE_OK;
 }
 
 QVariant driverValue(const SqliteValue &value)

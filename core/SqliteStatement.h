@@ -82,6 +82,6 @@ void checkpointWriteAheadLog(const QString &connectionName);
 // Copies the write-ahead log into the file and empties it: the log keeps
 // every page as earlier commits wrote it, deleted rows included, until later
 // commits overwrite it. Waits for the other program's reads and writes at
-// most waitMs; a log in use longer than that keeps its pages until the next
-// call.
-void emptyWriteAheadLog(const QString &connectionName, int waitMs);
+// most waitMs; false when a log in use longer than that kept some of its
+// pages (LogEmptying tries again).
+bool emptyWriteAheadLog(const QString &connectionName, int waitMs);

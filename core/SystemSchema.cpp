@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,29 +17,107 @@ static void initSchemaResource() { Q_INIT_RESOURCE(systemschema); }
 
 namespace {
 
-using TableColumns = std::vector<std::pair<QString, QStringList>>;
-
 QString errorOf(const QSqlQuery &query) { return databaseErrorText(query.lastError()); }
 
-// Column names of a table in their order; empty when there is no such table.
-QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql, const QString &table)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select name from pragma_table_info(:t) order by cid"));
+    query.prepare(sql);
     query.bindValue(QStringLiteral(":t"), table);
     if (!query.exec())
         throw AppError(errorOf(query));
-    QStringList columns;
-    while (query.next())
-        columns << query.value(0).toString();
-    return columns;
+    return query;
 }
 
-// The tables the script makes, read from a database it made in memory.
-TableColumns referenceTables()
+// The type affinity SQLite gives a declared column type.
+QString affinityOf(const QString &declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    for (const char *text : {"CHAR", "CLOB", "TEXT"})
+        if (type.contains(QLatin1String(text)))
+            return QStringLiteral("TEXT");
+    if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    for (const char *real : {"REAL", "FLOA", "DOUB"})
+        if (type.contains(QLatin1String(real)))
+            return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+struct ColumnShape {
+    QString name;
+    QString affinity;
+    bool notNullWithoutDefault = false;
+    bool computed = false;
+};
+
+// A table of the main database as far as the programs' statements depend on it.
+struct TableShape {
+    QString kind; // "table", "view"; empty when there is none of that name
+    bool strict = false;
+    bool withoutRowid = false;
+    bool autoincrement = false;
+    bool uniqueConstraint = false;
+    std::vector<ColumnShape> columns;
+
+    const ColumnShape *column(const QString &name) const
+    {
+        for (const ColumnShape &c : columns)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+};
+
+TableShape shapeOf(const QSqlDatabase &db, const QString &table)
+{
+    static const QRegularExpression autoincrement(QStringLiteral("\\bAUTOINCREMENT\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    TableShape shape;
+    QSqlQuery query = prepared(db, QStringLiteral("select type, sql from main.sqlite_master "
+                                                  "where type in ('table','view') and lower(name)=lower(:t)"),
+                               table);
+    if (!query.next())
+        return shape;
+    shape.kind = query.value(0).toString();
+    shape.autoincrement = autoincrement.match(query.value(1).toString()).hasMatch();
+    query = prepared(db, QStringLiteral("select strict, wr from pragma_table_list(:t) where schema='main'"), table);
+    if (query.next()) {
+        shape.strict = query.value(0).toInt() != 0;
+        shape.withoutRowid = query.value(1).toInt() != 0;
+    }
+    query = prepared(db,
+                     QStringLiteral("select name, type, \"notnull\", dflt_value is null, pk, hidden "
+                                    "from pragma_table_xinfo(:t,'main') order by cid"),
+                     table);
+    while (query.next()) {
+        ColumnShape column;
+        column.name = query.value(0).toString();
+        column.affinity = affinityOf(query.value(1).toString());
+        column.computed = query.value(5).toInt() != 0;
+        // A computed column and the row id are never written by an insert.
+        column.notNullWithoutDefault = query.value(2).toInt() != 0 && query.value(3).toInt() != 0 &&
+                                       query.value(4).toInt() == 0 && !column.computed;
+        shape.columns.push_back(column);
+    }
+    query = prepared(db,
+                     QStringLiteral("select count(*) from pragma_index_list(:t,'main') "
+                                    "where \"unique\" and origin<>'pk'"),
+                     table);
+    shape.uniqueConstraint = query.next() && query.value(0).toInt() > 0;
+    return shape;
+}
+
+using SystemTables = std::vector<std::pair<QString, TableShape>>;
+
+// The tables the script makes, read from a database it made in memory;
+// those each connection makes for itself are left out.
+SystemTables referenceTables()
 {
     const QString connection = QStringLiteral("systemschema_reference");
-    TableColumns tables;
+    SystemTables tables;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(QStringLiteral(":memory:"));
@@ -56,17 +135,70 @@ TableColumns referenceTables()
             names << query.value(0).toString();
         query.finish();
         for (const QString &name : std::as_const(names))
-            tables.emplace_back(name, columnsOf(db, name));
+            if (!SystemSchema::connectionTables().contains(name))
+                tables.emplace_back(name, shapeOf(db, name));
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return tables;
 }
 
-const TableColumns &systemTables()
+const SystemTables &systemTables()
 {
-    static const TableColumns tables = referenceTables();
+    static const SystemTables tables = referenceTables();
     return tables;
+}
+
+// What the table lacks of the columns the programs name.
+QString missingColumn(const QString &table, const TableShape &wanted, const TableShape &found)
+{
+    for (const ColumnShape &column : wanted.columns)
+        if (!found.column(column.name))
+            return QStringLiteral("数据表 %1 缺少字段 %2").arg(table, column.name);
+    return {};
+}
+
+// Why the programs could not work with the table found in place of the one wanted.
+QString unfitness(const QString &table, const TableShape &wanted, const TableShape &found)
+{
+    if (found.kind.isEmpty())
+        return QStringLiteral("缺少数据表 ") + table;
+    if (found.kind != QLatin1String("table"))
+        return QStringLiteral("%1 是视图，不是数据表").arg(table);
+    if (found.strict)
+        return QStringLiteral("数据表 %1 是 STRICT 表").arg(table);
+    if (found.withoutRowid)
+        return QStringLiteral("数据表 %1 没有行号（WITHOUT ROWID）").arg(table);
+    if (wanted.autoincrement && !found.autoincrement)
+        return QStringLiteral("数据表 %1 的编号不是自动编号（AUTOINCREMENT）").arg(table);
+    if (const QString missing = missingColumn(table, wanted, found); !missing.isEmpty())
+        return missing;
+    for (const ColumnShape &column : found.columns) {
+        const ColumnShape *own = wanted.column(column.name);
+        if (own && column.affinity != own->affinity)
+            return QStringLiteral("数据表 %1 的字段 %2 类型不对").arg(table, column.name);
+        if (own && column.computed)
+            return QStringLiteral("数据表 %1 的字段 %2 是计算字段").arg(table, column.name);
+        if (column.notNullWithoutDefault)
+            return QStringLiteral("数据表 %1 的字段 %2 不能为空又没有默认值").arg(table, column.name);
+    }
+    if (found.uniqueConstraint && !wanted.uniqueConstraint)
+        return QStringLiteral("数据表 %1 有唯一约束").arg(table);
+    return {};
+}
+
+// The first text check gives for a system table, or the error reading the file gave.
+template <class Check>
+QString firstFault(const QSqlDatabase &db, Check check)
+{
+    try {
+        for (const auto &[table, wanted] : systemTables())
+            if (const QString fault = check(table, wanted, shapeOf(db, table)); !fault.isEmpty())
+                return fault;
+    } catch (const AppError &error) {
+        return error.text();
+    }
+    return {};
 }
 
 } // namespace
@@ -94,6 +226,24 @@ QStringList statements()
     return result;
 }
 
+const QStringList &connectionTables()
+{
+    static const QStringList tables{QStringLiteral("x_djmxlsb"), QStringLiteral("tb_khb"), QStringLiteral("tb_mxb")};
+    return tables;
+}
+
+QString tableDefinition(const QString &table)
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements()) {
+        const QRegularExpressionMatch match = create.match(statement);
+        if (match.hasMatch() && match.captured(1).compare(table, Qt::CaseInsensitive) == 0)
+            return statement;
+    }
+    return {};
+}
+
 void addMissingIndexes(QSqlDatabase &db)
 {
     const QLatin1String create("CREATE INDEX ");
@@ -110,15 +260,19 @@ void addMissingIndexes(QSqlDatabase &db)
 
 QString missingPart(const QSqlDatabase &db)
 {
+    return firstFault(db, [](const QString &table, const TableShape &wanted, const TableShape &found) {
+        return found.kind.isEmpty() ? QStringLiteral("缺少数据表 ") + table : missingColumn(table, wanted, found);
+    });
+}
+
+QString unfitPart(const QSqlDatabase &db) { return firstFault(db, unfitness); }
+
+QString unfitTable(const QSqlDatabase &db, const QString &table)
+{
     try {
-        for (const auto &[table, columns] : systemTables()) {
-            const QStringList present = columnsOf(db, table);
-            if (present.isEmpty())
-                return QStringLiteral("缺少数据表 ") + table;
-            for (const QString &column : columns)
-                if (!present.contains(column, Qt::CaseInsensitive))
-                    return QStringLiteral("数据表 %1 缺少字段 %2").arg(table, column);
-        }
+        for (const auto &[name, wanted] : systemTables())
+            if (name.compare(table, Qt::CaseInsensitive) == 0)
+                return unfitness(name, wanted, shapeOf(db, name));
     } catch (const AppError &error) {
         return error.text();
     }

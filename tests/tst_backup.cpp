@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -211,6 +212,91 @@ QStringList shownRows(const QTableView &grid)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// The three lines of a slip being edited, typed as the user would, the
+// second one current; the rows the grid shows.
+QStringList editThreeLines(SlipFixture &f)
+{
+    f.addLine(QStringLiteral("阿莫西林胶囊"), QStringLiteral("12.5"), QStringLiteral("2"));
+    f.addLine(QStringLiteral("布洛芬缓释胶囊"), QStringLiteral("18"), QStringLiteral("1"));
+    f.addLine(QStringLiteral("维生素C咀嚼片"), QStringLiteral("6.8"), QStringLiteral("3"));
+    const QStringList shown = shownRows(*f.window().DBGrid1);
+    DemoDM->qsplsb->setRecNo(1);
+    f.prompts.clear();
+    return shown;
+}
+
+// A desk window with a slip being edited and the backup form open, as the
+// settings page shows it; copy is the default backup.
+struct SlipBesideBackupForm {
+    SlipBesideBackupForm()
+    {
+        f.window().bindGrids();
+        GlobalSettings->PrintOnSaveOnly = QStringLiteral("否");
+        form.show();
+    }
+    void restoreCopy()
+    {
+        form.rb3->setChecked(true);
+        form.Edit2->setText(copy);
+        f.prompts.answerYes();
+        form.BitBtn2->click();
+    }
+
+    SlipFixture f;
+    TFormxtbf form;
+    const QString copy = f.data.folder() + QStringLiteral("backup/kqrDemo.mdb");
+};
+
+// What SystemSchema finds unfit in the file, read on a connection of its own.
+QString unfitPartOf(const QString &path)
+{
+    QString unfit;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shape"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        unfit = db.open() ? SystemSchema::unfitPart(db) : QStringLiteral("<not opened>");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shape"));
+    return unfit;
+}
+
+// Statements that give a table of the file at path another shape: made
+// again from the system's definition with that change, its rows kept.
+QStringList reshaped(const QString &path, const QString &table, const QString &change)
+{
+    if (change == QLatin1String("missing"))
+        return {QStringLiteral("drop table ") + table};
+    const QString old = table + QStringLiteral("_rows");
+    if (change == QLatin1String("view"))
+        return {QStringLiteral("alter table %1 rename to %2").arg(table, old),
+                QStringLiteral("create view %1 as select * from %2").arg(table, old)};
+    if (change == QLatin1String("unique"))
+        return {QStringLiteral("create unique index %1_one on %1(djh)").arg(table)};
+    QString definition = SystemSchema::tableDefinition(table);
+    const qsizetype end = definition.lastIndexOf(QLatin1Char(')'));
+    if (change == QLatin1String("a NOT NULL column more"))
+        definition.insert(end, QStringLiteral(",\n  lsbz TEXT NOT NULL"));
+    else if (change == QLatin1String("a column more"))
+        definition.insert(end, QStringLiteral(",\n  lsbz TEXT"));
+    else if (change == QLatin1String("no AUTOINCREMENT"))
+        definition.remove(QStringLiteral(" AUTOINCREMENT"));
+    else if (change == QLatin1String("WITHOUT ROWID"))
+        definition = definition.remove(QStringLiteral(" AUTOINCREMENT")) + QStringLiteral(" WITHOUT ROWID");
+    else if (change == QLatin1String("STRICT"))
+        definition = definition.replace(QRegularExpression(QStringLiteral("\\bDATE(TIME)?\\b")), QStringLiteral("TEXT")) +
+                     QStringLiteral(" STRICT");
+    else if (change == QLatin1String("numeric slip numbers"))
+        definition.replace(QStringLiteral("djh TEXT"), QStringLiteral("djh NUMERIC"));
+    const QString columns =
+        runOnFile(path, {QStringLiteral("select group_concat(name) from pragma_table_info('%1')").arg(table)})
+            .toString();
+    return {QStringLiteral("alter table %1 rename to %2").arg(table, old), definition,
+            QStringLiteral("insert into %1(%3) select %3 from %2").arg(table, old, columns),
+            QStringLiteral("drop table ") + old};
 }
 
 } // namespace
@@ -581,13 +667,11 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, widened);
-        SlipFixture f;
+        SlipBesideBackupForm desk;
+        SlipFixture &f = desk.f;
         TFormmain &w = f.window();
-        w.bindGrids();
-        GlobalSettings->PrintOnSaveOnly = QStringLiteral("否");
-        TFormxtbf form;
-        form.show();
-        const QString copy = f.data.folder() + QStringLiteral("backup/kqrDemo.mdb");
+        TFormxtbf &form = desk.form;
+        const QString &copy = desk.copy;
         const QStringList widen{QStringLiteral("alter table x_djmxlsb add column lsbz TEXT NOT NULL DEFAULT ''")};
         if (action == QLatin1String("restore")) {
             form.BitBtn1->click();
@@ -601,24 +685,16 @@ private slots:
             }
             form.show();
         }
-        f.addLine(QStringLiteral("阿莫西林胶囊"), QStringLiteral("12.5"), QStringLiteral("2"));
-        f.addLine(QStringLiteral("布洛芬缓释胶囊"), QStringLiteral("18"), QStringLiteral("1"));
-        f.addLine(QStringLiteral("维生素C咀嚼片"), QStringLiteral("6.8"), QStringLiteral("3"));
-        const QStringList shown = shownRows(*w.DBGrid1);
+        const QStringList shown = editThreeLines(f);
         QCOMPARE(shown.size(), 3);
         QVERIFY2(shown.at(1).startsWith(QStringLiteral("布洛芬缓释胶囊|")), qPrintable(shown.at(1)));
         QCOMPARE(f.totalsPanels(), (QStringList{"6", "63", "63"}));
-        DemoDM->qsplsb->setRecNo(1);
-        f.prompts.clear();
 
         if (action == QLatin1String("backup")) {
             form.RadioButton1->setChecked(true);
             form.BitBtn1->click();
         } else {
-            form.rb3->setChecked(true);
-            form.Edit2->setText(copy);
-            f.prompts.answerYes();
-            form.BitBtn2->click();
+            desk.restoreCopy();
         }
         QFETCH(QString, message);
         QCOMPARE(f.prompts.messages(), QStringList{message});
@@ -640,6 +716,82 @@ private slots:
         QCOMPARE(f.row("select zje from x_djhzb where djh= :djh", {{"djh", SlipFixture::SlipNumber}}).value("zje"),
                  QVariant(45.0));
         QCOMPARE(w.Edit2->text(), QStringLiteral("20261212000002"));
+    }
+
+    // A restore first opens the chosen file as the programs' start would:
+    // a table the programs could not work with refuses it, the live file
+    // untouched; the file's own slip and print tables are never used, so
+    // any shape of theirs is restored. Either way the slip being edited is
+    // on screen afterwards and F7 stores it.
+    void restoredFileShapes_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refused");
+        const struct {
+            const char *table, *change;
+            bool refused;
+        } rows[] = {
+            {"x_djmxlsb", "a NOT NULL column more", false},
+            {"x_djmxlsb", "STRICT", false},
+            {"x_djmxlsb", "view", false},
+            {"x_djmxlsb", "no AUTOINCREMENT", false},
+            {"x_djmxlsb", "missing", false},
+            {"tb_mxb", "view", false},
+            {"x_djmxb", "a column more", false},
+            {"x_djmxb", "a NOT NULL column more", true},
+            {"x_djmxb", "STRICT", true},
+            {"x_djmxb", "no AUTOINCREMENT", true},
+            {"x_djmxb", "WITHOUT ROWID", true},
+            {"x_djmxb", "numeric slip numbers", true},
+            {"x_djmxb", "unique", true},
+            {"x_waitb", "view", true},
+            {"x_cwmxb", "no AUTOINCREMENT", true},
+            {"x_cwmxb_bak", "no AUTOINCREMENT", true},
+        };
+        for (const auto &row : rows)
+            QTest::addRow("%s, %s", row.table, row.change) << row.table << row.change << row.refused;
+    }
+
+    void restoredFileShapes()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        QFETCH(bool, refused);
+        SlipBesideBackupForm desk;
+        SlipFixture &f = desk.f;
+        const QString &copy = desk.copy;
+        desk.form.BitBtn1->click();
+        f.data.closeOwnConnection();
+        execOnFile(copy, reshaped(copy, table, change));
+        const QString unfit = unfitPartOf(copy);
+        if (refused)
+            QVERIFY2(unfit.contains(table), qPrintable(unfit));
+        else
+            QCOMPARE(unfit, QString());
+        desk.form.show();
+        const QStringList shown = editThreeLines(f);
+        QCOMPARE(shown.size(), 3);
+        const QByteArray before = fileHash(TDemoDM::databasePath());
+
+        desk.restoreCopy();
+        QCOMPARE(f.prompts.messages(),
+                 QStringList{refused ? "以前备份的路径或文件不对，不能备份！" : "数据已经恢复!"});
+        if (refused)
+            QCOMPARE(fileHash(TDemoDM::databasePath()), before);
+        QVERIFY(DemoDM->isConnected());
+        TFormmain &w = f.window();
+        QCOMPARE(shownRows(*w.DBGrid1), shown);
+        QCOMPARE(f.totalsPanels(), (QStringList{"6", "63", "63"}));
+        // The next start opens the file as well, the slip still there.
+        DemoDM->Disconnect();
+        QVERIFY(DemoDM->Reconnect());
+        QCOMPARE(shownRows(*w.DBGrid1), shown);
+
+        QTest::keyClick(&w, Qt::Key_F7);
+        QCOMPARE(f.column("select spmc||' '||sl||' '||je from x_djmxb where djh= :djh order by iid",
+                          {{"djh", SlipFixture::SlipNumber}}),
+                 (QStringList{"阿莫西林胶囊 2.0 25.0", "布洛芬缓释胶囊 1.0 18.0", "维生素C咀嚼片 3.0 20.0"}));
     }
 
     // A copy of a damaged file is no backup: the manual backup names the

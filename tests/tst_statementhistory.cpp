@@ -4,13 +4,20 @@
 #include "accounts/cwskgl.h"
 #include "accounts/xgcwdz.h"
 #include "core/DataMod.h"
+#include "core/DatabaseFiles.h"
 #include "core/Pickdate.h"
+#include "core/SystemSchema.h"
 #include "core/dckhxx.h"
 #include "platform/Clock.h"
 #include "support/AccountsFixture.h"
 #include "support/NextModal.h"
 
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -85,6 +92,112 @@ private:
 // Staged lines left on the program's connection: none once the copy is let go of.
 const QString StagedRows = QStringLiteral(
     "select count(*) from pragma_database_list where name='x_cwmxb_bak_staging'");
+
+// The bytes of the database file and its write-ahead log, as `strings` would search them.
+QByteArray databaseBytes(const QString &folder)
+{
+    QByteArray bytes;
+    for (const QString &name : {QStringLiteral("kqrDemo.mdb"), QStringLiteral("kqrDemo.mdb-wal")}) {
+        QFile file(folder + name);
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
+}
+
+// Which of texts the bytes hold.
+QStringList textsIn(const QByteArray &bytes, const QStringList &texts)
+{
+    QStringList found;
+    for (const QString &text : texts)
+        if (bytes.contains(text.toUtf8()))
+            found << text;
+    return found;
+}
+
+// The other program inside a read of the file, on a thread of its own: it
+// holds the snapshot of its first row until release(), or, once told that
+// the program closes, until the closing program waits for it (the file's
+// write lock is then held).
+class HeldRead : public QThread {
+public:
+    explicit HeldRead(QString path) : m_path(std::move(path)) {}
+    ~HeldRead() override
+    {
+        release();
+        wait();
+    }
+    void waitUntilReading() { m_reading.acquire(); }
+    void release() { m_release.release(); }
+    void endWhenWaitedFor() { m_endWhenWaitedFor.storeRelease(1); }
+
+protected:
+    void run() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("heldread"));
+            db.setDatabaseName(m_path);
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("heldprobe"));
+            probe.setDatabaseName(m_path);
+            probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (db.open() && probe.open()) {
+                QSqlQuery read(db);
+                read.exec(QStringLiteral("begin"));
+                read.exec(QStringLiteral("select count(*) from x_cwmxb_bak"));
+                read.next();
+                read.finish();
+                m_reading.release();
+                const QDeadlineTimer giveUp(120000);
+                while (!m_release.tryAcquire(1, 5) && !giveUp.hasExpired()) {
+                    if (m_endWhenWaitedFor.loadAcquire() && writeLockHeld(probe))
+                        break;
+                }
+                read.exec(QStringLiteral("commit"));
+            } else {
+                m_reading.release();
+            }
+            db.close();
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("heldread"));
+        QSqlDatabase::removeDatabase(QStringLiteral("heldprobe"));
+    }
+
+private:
+    static bool writeLockHeld(QSqlDatabase &probe)
+    {
+        QSqlQuery write(probe);
+        if (!write.exec(QStringLiteral("begin immediate")))
+            return true;
+        write.exec(QStringLiteral("rollback"));
+        return false;
+    }
+
+    QString m_path;
+    QSemaphore m_reading, m_release;
+    QAtomicInt m_endWhenWaitedFor;
+};
+
+// A statement of 2,000 lines of 欧阳明远 saved, its slips and receipts
+// deleted and another customer's statement built: only the saved copy
+// holds the texts Deleted.
+void saveAStatementAndRemoveItsSources(StatementWindowFixture &f)
+{
+    const QString customer = QStringLiteral("欧阳明远");
+    QCOMPARE(f.accounts.addSalesLines(customer, 2000, "复方丹参滴丸", QDate(2024, 1, 5), 80), 2000);
+    f.accounts.load({"receipt 2024-02-20 300 欧阳明远付款 c=欧阳明远",
+                     "line 2024-02-02 20240202000001 复方甘草片 70 c=李四"});
+    f.buildAndSave(customer, "2024-01-01", "2024-03-31");
+    for (const char *table : {"x_djmxb", "x_hkb"})
+        QVERIFY(f.data.exec(QStringLiteral("delete from %1 where khmc= :khmc").arg(QLatin1String(table)),
+                            {{"khmc", customer}}) > 0);
+    f.build("李四", "2024-01-01", "2024-03-31");
+    queryHistory(f.form(), customer, "2024-01-01", "2024-03-31");
+    f.prompts.clear();
+}
+
+const QStringList Deleted{QStringLiteral("欧阳明远"), QStringLiteral("复方丹参滴丸"), QStringLiteral("20240105000001"),
+                          QStringLiteral("欧阳明远付款")};
 
 } // namespace
 
@@ -324,32 +437,75 @@ private slots:
     void deletedStatementLeavesNoTextInTheFiles()
     {
         StatementWindowFixture f;
-        const QString customer = QStringLiteral("欧阳明远");
-        QCOMPARE(f.accounts.addSalesLines(customer, 2000, "复方丹参滴丸", QDate(2024, 1, 5), 80), 2000);
-        f.accounts.load({"receipt 2024-02-20 300 欧阳明远付款 c=欧阳明远",
-                         "line 2024-02-02 20240202000001 复方甘草片 70 c=李四"});
-        f.buildAndSave(customer, "2024-01-01", "2024-03-31");
-        TFormcwskgl &form = f.form();
-        queryHistory(form, customer, "2024-01-01", "2024-03-31");
+        saveAStatementAndRemoveItsSources(f);
+        f.prompts.answerYes();
+        f.form().BitBtn21->click();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
+        const QByteArray files = databaseBytes(f.data.folder());
+        QVERIFY(files.contains(QStringLiteral("复方甘草片").toUtf8()));
+        QCOMPARE(textsIn(files, Deleted), QStringList());
+    }
+
+    // The other program reads the file while a saved statement is deleted:
+    // the deletion is said at once, a backup taken meanwhile holds none of
+    // it, and the file and its log hold none of it once that read ends,
+    // whether the deleting program still runs or has closed first.
+    void deletedStatementIsGoneOnceTheOtherProgramsReadEnds_data()
+    {
+        QTest::addColumn<bool>("closesFirst");
+        QTest::newRow("the program stays open") << false;
+        QTest::newRow("the program closes during the read") << true;
+    }
+
+    void deletedStatementIsGoneOnceTheOtherProgramsReadEnds()
+    {
+        QFETCH(bool, closesFirst);
+        StatementWindowFixture f;
+        saveAStatementAndRemoveItsSources(f);
+        HeldRead otherProgram(TDemoDM::databasePath());
+        otherProgram.start();
+        otherProgram.waitUntilReading();
+
+        f.prompts.answerYes();
+        f.form().BitBtn21->click();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
+        QCOMPARE(f.data.scalar("select count(*) from x_cwmxb_bak").toInt(), 0);
+        // The read still needs the pages as they were.
+        QCOMPARE(textsIn(databaseBytes(f.data.folder()), Deleted), Deleted);
+        const QString backup = f.data.folder() + QStringLiteral("copy.mdb");
+        QCOMPARE(DatabaseFiles::snapshot(TDemoDM::databasePath(), backup), DatabaseFiles::CopyResult::Copied);
+        QFile copy(backup);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(textsIn(copy.readAll(), Deleted), QStringList());
+
+        if (closesFirst) {
+            otherProgram.endWhenWaitedFor();
+            DemoDM->Disconnect();
+            QCOMPARE(textsIn(databaseBytes(f.data.folder()), Deleted), QStringList());
+        } else {
+            otherProgram.release();
+            QTRY_COMPARE_WITH_TIMEOUT(textsIn(databaseBytes(f.data.folder()), Deleted), QStringList(), 30000);
+        }
+        QVERIFY(databaseBytes(f.data.folder()).contains(QStringLiteral("复方甘草片").toUtf8()));
+    }
+
+    // A file put together by hand whose history table numbers its lines
+    // without AUTOINCREMENT: the save says why in words and writes nothing.
+    void saveIntoATableWithoutAutoincrementIsRefusedInWords()
+    {
+        StatementWindowFixture f;
+        f.accounts.load(AccountsData::WorkedExample);
+        QVERIFY(f.data.exec("drop table x_cwmxb_bak") >= 0);
+        QVERIFY(f.data.exec(SystemSchema::tableDefinition("x_cwmxb_bak").remove(" AUTOINCREMENT")) >= 0);
+        f.build("张三", "2024-01-01", "2024-03-31");
         f.prompts.clear();
         f.prompts.answerYes();
-        form.BitBtn21->click();
-        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
-        for (const char *table : {"x_djmxb", "x_hkb"})
-            QVERIFY(f.data.exec(QStringLiteral("delete from %1 where khmc= :khmc").arg(QLatin1String(table)),
-                                {{"khmc", customer}}) > 0);
-        f.build("李四", "2024-01-01", "2024-03-31");
-
-        QByteArray files;
-        for (const QString &name : {QStringLiteral("kqrDemo.mdb"), QStringLiteral("kqrDemo.mdb-wal")}) {
-            QFile file(f.data.folder() + name);
-            if (file.open(QIODevice::ReadOnly))
-                files += file.readAll();
-        }
-        QVERIFY(files.contains(QStringLiteral("复方甘草片").toUtf8()));
-        for (const QString &text : {customer, QStringLiteral("复方丹参滴丸"), QStringLiteral("20240105000001"),
-                                    QStringLiteral("欧阳明远付款")})
-            QVERIFY2(!files.contains(text.toUtf8()), qPrintable(text));
+        f.form().BitBtn3->click();
+        QCOMPARE(f.prompts.texts(),
+                 (QStringList{"您确定要保存当前的对账数据吗？",
+                              "数据表 x_cwmxb_bak 的编号不是自动编号（AUTOINCREMENT），数据没有写入。"}));
+        QCOMPARE(f.data.scalar("select count(*) from x_cwmxb_bak").toInt(), 0);
+        QCOMPARE(f.data.scalar("select count(*) from x_cwhzb_bak").toInt(), 0);
     }
 
     // --- the scratch statement ---
