@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds what a program folder holds (the two programs,
-# the database tool, the door bell, the import templates; no tests), lays out
-# the program folder and starts both programs from it. Waits for both and
+# Sets up the machine (only the packages the programs need, none of the
+# tests'), builds what a program folder holds (the two programs, the database
+# tool, the door bell, the import templates; no tests), lays out the program
+# folder and starts both programs from it. Waits for both and
 # ends with status 0 when both ended normally.
 #   PROGRAM_FOLDER  where the programs are installed (default: ./program next to this repo's root)
 set -euo pipefail

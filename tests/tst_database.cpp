@@ -351,8 +351,7 @@ private slots:
 
     void makedbTool()
     {
-        if (!QFile::exists(makedbToolPath()))
-            QSKIP("kqr_makedb is not built");
+        QVERIFY2(QFile::exists(makedbToolPath()), "kqr_makedb is not built");
         TempProgramFolder folder;
         const QString path = folder.file(QStringLiteral("kqrDemo.mdb"));
         auto run = [](const QStringList &args, QByteArray *errors) {

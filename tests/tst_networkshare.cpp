@@ -12,7 +12,7 @@
 #include <QtTest>
 
 // A real network mount on this machine. Its own suite, so that ctest lists
-// it as skipped, with the reason, where the mount cannot be made.
+// it as skipped, with the reason, where FUSE cannot mount.
 class TestNetworkShare : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +21,7 @@ private slots:
     void aDatabaseOnSshfsIsRefused()
     {
         SshfsMount share;
+        QVERIFY2(share.failure().isEmpty(), qPrintable(share.failure()));
         if (!share.skipReason().isEmpty())
             QSKIP(qPrintable(share.skipReason()));
         TempProgramFolder folder;

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <signal.h>
 #include <sys/stat.h>
@@ -132,6 +133,19 @@ QProcessEnvironment offscreen()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
+}
+
+// The tools a check runs, by name. scripts/setup.sh --tests installs them
+// all, so a missing one fails the check instead of passing it unseen.
+QString missingTools(std::initializer_list<const char *> tools)
+{
+    QStringList missing;
+    for (const char *tool : tools)
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    return missing.isEmpty() ? QString()
+                             : QStringLiteral("not installed (scripts/setup.sh --tests installs them): ") +
+                                   missing.join(QStringLiteral(", "));
 }
 
 // An X display of its own (Xvfb), for what only a window system shows.
@@ -503,12 +517,10 @@ private slots:
     void deskLoginIsInFrontWhateverStartsFirst()
     {
         QFETCH(QString, order);
-        for (const char *tool : {"xprop", "xwininfo", "openbox"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(tool)));
+        const QString missing = missingTools({"Xvfb", "xprop", "xwininfo", "openbox"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         VirtualDisplay x;
-        if (x.display().isEmpty())
-            QSKIP("no virtual X display (Xvfb) could be started");
+        QVERIFY2(!x.display().isEmpty(), "no virtual X display: Xvfb did not start");
         QVERIFY(x.startWindowManager());
         const Desktop desktop{x};
         const QString announcerTitle = QStringLiteral("语音播报软件,请不要关闭此软件！");
@@ -559,11 +571,10 @@ private slots:
     {
         QFETCH(QString, program);
         QFETCH(QString, mainTitle);
-        if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-            QSKIP("xwininfo (x11-utils) is not installed");
+        const QString missing = missingTools({"Xvfb", "xwininfo"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         VirtualDisplay x;
-        if (x.display().isEmpty())
-            QSKIP("no virtual X display (Xvfb) could be started");
+        QVERIFY2(!x.display().isEmpty(), "no virtual X display: Xvfb did not start");
         TestDataModule data(program);
         QVERIFY(install(qPrintable(program), data.folder()));
         Program started(data.folder(), qPrintable(program), x.environment());

@@ -1,12 +1,13 @@
 #pragma once
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-// A folder of this machine reached over sshfs through an sshd of its own on
-// the loopback address: a real network mount of the kind a shop may use.
-// It needs sshfs, sshd, ssh-keygen, fusermount and FUSE; where one is
-// missing, skipReason() says which and nothing is mounted.
+// A folder of this machine reached over sshfs: a real network mount of the
+// kind a shop may use. sshfs talks SFTP to an sftp-server it starts itself
+// through a pipe, so no ssh server runs and nothing listens on the network.
+// failure() names a tool that is missing or does not work; skipReason() says
+// why FUSE cannot mount here (no FUSE device, no permission to mount). Where
+// either is set, nothing is mounted.
 class SshfsMount {
 public:
     SshfsMount();
@@ -14,7 +15,8 @@ public:
     SshfsMount(const SshfsMount &) = delete;
     SshfsMount &operator=(const SshfsMount &) = delete;
 
-    // Empty once mounted.
+    // Both empty once mounted.
+    QString failure() const { return m_failure; }
     QString skipReason() const { return m_skipReason; }
     // The folder as the server keeps it, and the same folder through the
     // mount; both end with "/".
@@ -22,13 +24,11 @@ public:
     QString mountPoint() const;
 
 private:
-    bool startServer(const QString &sshd, const QString &keygen);
-    bool mount(const QString &sshfs);
+    void mount(const QString &sshfs, const QString &sftpServer);
 
     QTemporaryDir m_dir;
-    QProcess m_server;
     QString m_unmount;
-    int m_port = 0;
     bool m_mounted = false;
+    QString m_failure;
     QString m_skipReason;
 };
