@@ -999,7 +999,19 @@ private slots:
         QCOMPARE(firstColumnValues(QStringLiteral("select py from zgxxb order by iid")), QStringList{"861"});
         QCOMPARE(firstColumnValues(QStringLiteral("select count(*) from sqlite_master where name='x_keep'")),
                  QStringList{"0"});
+    }
+
+    // The data module opens the file as one from elsewhere: the file's own
+    // schema runs only harmless functions, and no statement rewrites it by hand.
+    void dataModuleDistrustsTheFilesSchema()
+    {
+        BackupDesk desk;
         QCOMPARE(firstColumnValues(QStringLiteral("pragma trusted_schema")), QStringList{"0"});
+        QSqlQuery q(QSqlDatabase::database(TDemoDM::connectionName(), false));
+        QVERIFY(q.exec(QStringLiteral("pragma writable_schema=on")));
+        QVERIFY(!q.exec(QStringLiteral("update sqlite_master set sql=sql where name='x_waitb'")));
+        q.finish();
+        QCOMPARE(desk.waitingNames(), QStringList());
     }
 
     // A hand copy of a program folder: the rows committed last sit only in
