@@ -169,25 +169,36 @@ bool replaceWithCopy(const QString &from, const QString &target)
 
 RestoreCopy::RestoreCopy(const QString &chosen)
 {
-    if (!m_folder.isValid() || !QFileInfo(chosen).isFile()) {
-        m_state = State::Failed;
+    const QString copy = m_folder.filePath(QStringLiteral("chosen.mdb"));
+    const QString ready = m_folder.filePath(QStringLiteral("ready.mdb"));
+    if (!m_folder.isValid() || !copyWithLogs(chosen, copy))
         return;
-    }
+    m_state = recover(copy, ready);
+    if (m_state == State::Fit && !passesQuickCheck(ready, true))
+        m_state = State::Unfit;
+    if (m_state == State::Fit)
+        m_ready = ready;
+}
+
+bool RestoreCopy::copyWithLogs(const QString &chosen, const QString &copy)
+{
+    if (!QFileInfo(chosen).isFile())
+        return false;
     // The log files go with the file, as the database finds them beside it;
     // the shared memory file is made again from the log.
-    const QString copy = m_folder.filePath(QStringLiteral("chosen.mdb"));
-    for (const char *suffix : {"", "-wal", "-journal"}) {
+    for (const char *suffix : {"-wal", "-journal"}) {
         const QString companion = chosen + QLatin1String(suffix);
-        const bool theFile = *suffix == '\0';
-        if ((theFile || QFileInfo(companion).isFile()) && !copyFile(companion, copy + QLatin1String(suffix))) {
-            m_state = State::Failed;
-            return;
-        }
+        if (QFileInfo(companion).isFile() && !copyFile(companion, copy + QLatin1String(suffix)))
+            return false;
     }
+    return copyFile(chosen, copy);
+}
+
+RestoreCopy::State RestoreCopy::recover(const QString &copy, const QString &ready)
+{
     static int restores = 0;
     const QString connection = QStringLiteral("restorecopy%1").arg(++restores);
-    const QString ready = m_folder.filePath(QStringLiteral("ready.mdb"));
-    m_state = State::Unfit;
+    State state = State::Unfit;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(copy);
@@ -199,18 +210,15 @@ RestoreCopy::RestoreCopy(const QString &chosen)
             if (fitForRestore(db)) {
                 const QSqlError error = vacuumInto(db, ready);
                 if (!error.isValid())
-                    m_state = State::Fit;
+                    state = State::Fit;
                 else if (diskFailed(error))
-                    m_state = State::Failed;
+                    state = State::Failed;
             }
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (m_state == State::Fit && !passesQuickCheck(ready, true))
-        m_state = State::Unfit;
-    if (m_state == State::Fit)
-        m_ready = ready;
+    return state;
 }
 
 bool RestoreCopy::replace(const QString &target) const

@@ -55,6 +55,11 @@ public:
     bool replace(const QString &target) const;
 
 private:
+    // The chosen file and the log files beside it, at copy.
+    static bool copyWithLogs(const QString &chosen, const QString &copy);
+    // Opens the copy, checks it and writes its committed content to ready.
+    static State recover(const QString &copy, const QString &ready);
+
     QTemporaryDir m_folder;
     QString m_ready;
     State m_state = State::Failed;
