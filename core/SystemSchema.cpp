@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -201,8 +202,9 @@ QString firstFault(const QSqlDatabase &db, Check check)
     return {};
 }
 
-// The first value the statement gives; empty when it gives no row.
-QString firstValue(const QSqlDatabase &db, const QString &sql, const QString &table = {})
+// The first value the statement gives; none when it gives no row (a name
+// may be empty).
+std::optional<QString> firstValue(const QSqlDatabase &db, const QString &sql, const QString &table = {})
 {
     QSqlQuery query(db);
     query.prepare(sql);
@@ -210,7 +212,9 @@ QString firstValue(const QSqlDatabase &db, const QString &sql, const QString &ta
         query.bindValue(QStringLiteral(":t"), table);
     if (!query.exec())
         throw AppError(errorOf(query));
-    return query.next() ? query.value(0).toString() : QString();
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
 }
 
 // The words of an SQL text outside its quotes and comments.
@@ -263,7 +267,8 @@ QString behaviourOf(const QSqlDatabase &db, const QString &table)
 {
     const QString definition =
         firstValue(db, QStringLiteral("select sql from main.sqlite_master where type='table' and lower(name)=lower(:t)"),
-                   table);
+                   table)
+            .value_or(QString());
     if (bareWords(definition).contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
         return QStringLiteral("数据表 %1 有 CHECK 约束").arg(table);
     QSqlQuery columns = prepared(
@@ -358,22 +363,19 @@ QString unfitTable(const QSqlDatabase &db, const QString &table)
 QString behaviourPart(const QSqlDatabase &db)
 {
     try {
-        if (const QString trigger = firstValue(db, QStringLiteral("select name from main.sqlite_master "
-                                                                   "where type='trigger'"));
-            !trigger.isEmpty())
-            return QStringLiteral("触发器 ") + trigger;
+        if (const auto trigger = firstValue(db, QStringLiteral("select name from main.sqlite_master "
+                                                                "where type='trigger'")))
+            return QStringLiteral("触发器 ") + *trigger;
         // A virtual table has no pages of its own: its module's code holds the rows.
-        if (const QString virtualTable = firstValue(db, QStringLiteral("select name from main.sqlite_master "
-                                                                        "where type='table' and rootpage=0"));
-            !virtualTable.isEmpty())
-            return QStringLiteral("虚拟表 ") + virtualTable;
+        if (const auto virtualTable = firstValue(db, QStringLiteral("select name from main.sqlite_master "
+                                                                     "where type='table' and rootpage=0")))
+            return QStringLiteral("虚拟表 ") + *virtualTable;
         // Every index is written by a backup's copy, whatever table it is on.
-        if (const QString index = firstValue(
+        if (const auto index = firstValue(
                 db, QStringLiteral("select i.name from main.sqlite_master t, pragma_index_list(t.name,'main') i "
                                    "where t.type='table' and (i.partial or exists (select 1 from "
-                                   "pragma_index_xinfo(i.name,'main') x where x.cid=-2))"));
-            !index.isEmpty())
-            return QStringLiteral("索引 %1 不只是字段的索引").arg(index);
+                                   "pragma_index_xinfo(i.name,'main') x where x.cid=-2))")))
+            return QStringLiteral("索引 %1 不只是字段的索引").arg(*index);
         for (const auto &[table, wanted] : systemTables())
             if (const QString behaviour = behaviourOf(db, table); !behaviour.isEmpty())
                 return behaviour;

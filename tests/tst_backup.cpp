@@ -922,6 +922,8 @@ private slots:
             << QStringList{"create trigger no_calls before insert on x_pdhmb begin "
                            "select raise(abort, 'calls are disabled'); end"}
             << "no_calls";
+        QTest::newRow("trigger with an empty name")
+            << QStringList{"create trigger \"\" after insert on x_waitb begin delete from x_pdhmb; end"} << "触发器";
         QTest::newRow("trigger on a view")
             << QStringList{"create view x_calls as select * from x_pdhmb",
                            "create trigger on_view instead of insert on x_calls begin delete from x_waitb; end"}
