@@ -574,8 +574,8 @@ private slots:
         QVERIFY(desk.form->isVisible());
     }
 
-    // The disk fills up while the backup is copied over the live file: the
-    // live file stays whole and the restore says it failed.
+    // The disk fills up while the restore copies the backup: the live file
+    // stays whole and the restore says it failed.
     void restoreCutShortKeepsTheLiveFile()
     {
         BackupDesk desk;
