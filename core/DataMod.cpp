@@ -177,8 +177,11 @@ bool TDemoDM::Connect()
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
-    if (!db.open())
+    // The file may come from elsewhere (a hand copy of a program folder).
+    if (!db.open() || !distrustFileSchema(name)) {
+        db.close();
         return false;
+    }
     QSqlQuery setup(db);
     // Everything is checked by reading before the journal mode is set, the
     // first step that writes: a file that is refused stays byte for byte.

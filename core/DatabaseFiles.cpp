@@ -1,6 +1,7 @@
 #include "core/DatabaseFiles.h"
 
 #include "core/PrivateTables.h"
+#include "core/SqliteStatement.h"
 #include "core/SystemSchema.h"
 
 #include <QDir>
@@ -8,11 +9,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -37,7 +41,7 @@ bool readFile(const QString &path, bool immutable, const std::function<bool(QSql
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
         }
         if (QFileInfo(path).isFile() && db.open()) {
-            ok = check(db);
+            ok = distrustFileSchema(connection) && check(db);
             db.close();
         }
     }
@@ -59,6 +63,22 @@ bool passesQuickCheck(const QString &path, bool immutable)
     return readFile(path, immutable, [](QSqlDatabase &db) { return pragmaSaysOk(db, QStringLiteral("PRAGMA quick_check")); });
 }
 
+// Writes what db holds to target through the database, so the copy holds
+// the committed content only, at the system's page size.
+QSqlError vacuumInto(QSqlDatabase &db, const QString &target)
+{
+    QSqlQuery copy(db);
+    // A file made by an earlier version gets the system's pages in its
+    // copy, and in the live file once the copy is restored.
+    copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(SystemSchema::PageSize));
+    copy.prepare(QStringLiteral("VACUUM INTO :target"));
+    copy.bindValue(QStringLiteral(":target"), target);
+    copy.exec();
+    const QSqlError error = copy.lastError();
+    copy.finish();
+    return error;
+}
+
 bool copyThroughDatabase(const QString &source, const QString &target)
 {
     static int snapshots = 0;
@@ -69,19 +89,40 @@ bool copyThroughDatabase(const QString &source, const QString &target)
         db.setDatabaseName(source);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (db.open()) {
-            QSqlQuery copy(db);
-            // A file made by an earlier version gets the system's pages in its
-            // copy, and in the live file once the copy is restored.
-            copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(SystemSchema::PageSize));
-            copy.prepare(QStringLiteral("VACUUM INTO :target"));
-            copy.bindValue(QStringLiteral(":target"), target);
-            copied = copy.exec();
-            copy.finish();
+            copied = distrustFileSchema(connection) && !vacuumInto(db, target).isValid();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
     return copied;
+}
+
+// The disk refused a write: no fault of the file being read.
+bool diskFailed(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
+}
+
+// Everything the programs' start needs of a file, and nothing that would
+// run on their writes.
+bool fitForRestore(QSqlDatabase &db)
+{
+    if (!pragmaSaysOk(db, QStringLiteral("PRAGMA integrity_check")) || !SystemSchema::unfitPart(db).isEmpty() ||
+        !SystemSchema::behaviourPart(db).isEmpty())
+        return false;
+    QSqlQuery operators(db);
+    const bool someone = operators.exec(QStringLiteral("select count(*) from zgxxb")) && operators.next() &&
+                         operators.value(0).toInt() > 0;
+    operators.finish();
+    // As the start would: the connection's own tables beside the file's.
+    return someone && PrivateTables::create(db);
+}
+
+// A byte copy of the file at from, which the copy's owner may write.
+bool copyFile(const QString &from, const QString &to)
+{
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -126,19 +167,66 @@ bool replaceWithCopy(const QString &from, const QString &target)
     return copy.commit();
 }
 
-bool canRestoreFrom(const QString &path)
+RestoreCopy::RestoreCopy(const QString &chosen)
 {
-    return readFile(path, true, [](QSqlDatabase &db) {
-        if (!pragmaSaysOk(db, QStringLiteral("PRAGMA integrity_check")) || !SystemSchema::unfitPart(db).isEmpty())
-            return false;
-        QSqlQuery operators(db);
-        const bool someone = operators.exec(QStringLiteral("select count(*) from zgxxb")) && operators.next() &&
-                             operators.value(0).toInt() > 0;
-        operators.finish();
-        // As the start would: the connection's own tables beside the file's.
-        return someone && PrivateTables::create(db);
-    });
+    const QString copy = m_folder.filePath(QStringLiteral("chosen.mdb"));
+    const QString ready = m_folder.filePath(QStringLiteral("ready.mdb"));
+    if (!m_folder.isValid() || !copyWithLogs(chosen, copy))
+        return;
+    m_state = recover(copy, ready);
+    if (m_state == State::Fit && !passesQuickCheck(ready, true))
+        m_state = State::Unfit;
+    if (m_state == State::Fit)
+        m_ready = ready;
 }
+
+bool RestoreCopy::copyWithLogs(const QString &chosen, const QString &copy)
+{
+    if (!QFileInfo(chosen).isFile())
+        return false;
+    // The log files go with the file, as the database finds them beside it;
+    // the shared memory file is made again from the log.
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QString companion = chosen + QLatin1String(suffix);
+        if (QFileInfo(companion).isFile() && !copyFile(companion, copy + QLatin1String(suffix)))
+            return false;
+    }
+    return copyFile(chosen, copy);
+}
+
+RestoreCopy::State RestoreCopy::recover(const QString &copy, const QString &ready)
+{
+    static int restores = 0;
+    const QString connection = QStringLiteral("restorecopy%1").arg(++restores);
+    State state = State::Unfit;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(copy);
+        // Read-write, on the copy only: the database takes in the committed
+        // transactions of the log and rolls back the unfinished one of a
+        // hot journal.
+        if (db.open() && distrustFileSchema(connection)) {
+            QSqlQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), db).finish();
+            if (fitForRestore(db)) {
+                const QSqlError error = vacuumInto(db, ready);
+                if (!error.isValid())
+                    state = State::Fit;
+                else if (diskFailed(error))
+                    state = State::Failed;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return state;
+}
+
+bool RestoreCopy::replace(const QString &target) const
+{
+    return m_state == State::Fit && replaceWithCopy(m_ready, target);
+}
+
+bool canRestoreFrom(const QString &path) { return RestoreCopy(path).state() == RestoreCopy::State::Fit; }
 
 bool isOpenElsewhere(const QString &path) { return QFileInfo::exists(path + QStringLiteral("-wal")); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTemporaryDir>
 
 // File steps of backup and restore, made while the connection is closed.
 namespace DatabaseFiles {
@@ -22,12 +23,50 @@ CopyResult snapshot(const QString &source, const QString &target);
 // copy leaves target as it was; false when it fails.
 bool replaceWithCopy(const QString &from, const QString &target);
 
-// True when the file at path may replace the live data: it passes the
-// database's integrity check, holds the system's tables in shapes the
+// The committed content of a chosen backup, made ready to replace the live
+// data. The chosen file and its log files are copied into a private folder
+// and opened there, so the database takes in what the write-ahead log holds
+// and rolls back an unfinished transaction of a hot journal on the copy
+// only; the chosen files stay byte for byte. The copy must pass the
+// database's integrity check, hold the system's tables in shapes the
 // programs can work with (SystemSchema::unfitPart) and at least one
-// operator, so someone can still log in, and the programs' start can make
-// its own tables beside them. Reads it on a connection of its own and
-// writes nothing, also not beside it.
+// operator, so someone can still log in, let the programs' start make its
+// own tables beside them, and hold nothing that runs on the programs'
+// writes (SystemSchema::behaviourPart). The private folder goes with the
+// object.
+class RestoreCopy {
+public:
+    enum class State {
+        Fit,
+        // The file is no backup the programs may take.
+        Unfit,
+        // No private copy could be made (the disk is full, say).
+        Failed,
+    };
+
+    explicit RestoreCopy(const QString &chosen);
+    RestoreCopy(const RestoreCopy &) = delete;
+    RestoreCopy &operator=(const RestoreCopy &) = delete;
+
+    State state() const { return m_state; }
+    // Puts the checked content in place of target, written through the
+    // database at the system's page size, as replaceWithCopy does; false
+    // when it fails or the content is not fit.
+    bool replace(const QString &target) const;
+
+private:
+    // The chosen file and the log files beside it, at copy.
+    static bool copyWithLogs(const QString &chosen, const QString &copy);
+    // Opens the copy, checks it and writes its committed content to ready.
+    static State recover(const QString &copy, const QString &ready);
+
+    QTemporaryDir m_folder;
+    QString m_ready;
+    State m_state = State::Failed;
+};
+
+// True when the file at path may replace the live data (RestoreCopy).
+// Writes nothing beside it.
 bool canRestoreFrom(const QString &path);
 
 // True while some connection still works on the database file: its

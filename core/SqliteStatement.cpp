@@ -243,3 +243,16 @@ SqliteValue SqliteStatement::value(int column) const
     }
     return value;
 }
+
+bool distrustFileSchema(const QString &connectionName)
+{
+    try {
+        sqlite3 *db = sqliteHandle(connectionName);
+        int trusted = 1;
+        int defensive = 0;
+        return sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) == SQLITE_OK && trusted == 0 &&
+               sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) == SQLITE_OK && defensive == 1;
+    } catch (const DbError &) {
+        return false;
+    }
+}

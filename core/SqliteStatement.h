@@ -85,3 +85,11 @@ void checkpointWriteAheadLog(const QString &connectionName);
 // most waitMs; false when a log in use longer than that kept some of its
 // pages (LogEmptying tries again).
 bool emptyWriteAheadLog(const QString &connectionName, int waitMs);
+
+// Opens the connection to a file as SQLite advises for a file from
+// elsewhere: functions and virtual tables named in the file's own views,
+// triggers and indexes run only when they are harmless
+// (PRAGMA trusted_schema=OFF), and no statement can write the file's
+// structure by hand (SQLITE_DBCONFIG_DEFENSIVE). False when the connection
+// is not open or refuses.
+bool distrustFileSchema(const QString &connectionName);

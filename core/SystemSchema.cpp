@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,86 @@ QString firstFault(const QSqlDatabase &db, Check check)
     return {};
 }
 
+// The first value the statement gives; none when it gives no row (a name
+// may be empty).
+std::optional<QString> firstValue(const QSqlDatabase &db, const QString &sql, const QString &table = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    if (!table.isEmpty())
+        query.bindValue(QStringLiteral(":t"), table);
+    if (!query.exec())
+        throw AppError(errorOf(query));
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+// The words of an SQL text outside its quotes and comments.
+QStringList bareWords(const QString &sql)
+{
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            words << word;
+        word.clear();
+    };
+    for (qsizetype i = 0; i >= 0 && i < sql.size();) {
+        const QChar c = sql.at(i);
+        const QStringView rest = QStringView(sql).mid(i);
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
+            word += c;
+            ++i;
+            continue;
+        }
+        endWord();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const qsizetype close = sql.indexOf(c == QLatin1Char('[') ? QLatin1Char(']') : c, i + 1);
+            i = close < 0 ? close : close + 1;
+        } else if (rest.startsWith(QLatin1String("--"))) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+        } else if (rest.startsWith(QLatin1String("/*"))) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? close : close + 2;
+        } else {
+            ++i;
+        }
+    }
+    endWord();
+    return words;
+}
+
+// A default the file states as a plain value, not as an expression that
+// runs at every insert leaving the column out.
+bool plainDefault(const QString &defaultValue)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^(?:[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?|0[xX][0-9a-fA-F]+|"
+                       "'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[xX]'[0-9a-fA-F]*'|[A-Za-z_]\\w*)$"));
+    return defaultValue.isEmpty() || plain.match(defaultValue).hasMatch();
+}
+
+// What of one system table would run on a write to it.
+QString behaviourOf(const QSqlDatabase &db, const QString &table)
+{
+    const QString definition =
+        firstValue(db, QStringLiteral("select sql from main.sqlite_master where type='table' and lower(name)=lower(:t)"),
+                   table)
+            .value_or(QString());
+    if (bareWords(definition).contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
+        return QStringLiteral("数据表 %1 有 CHECK 约束").arg(table);
+    QSqlQuery columns = prepared(
+        db, QStringLiteral("select name, dflt_value, hidden from pragma_table_xinfo(:t,'main') order by cid"), table);
+    while (columns.next()) {
+        if (columns.value(2).toInt() != 0)
+            return QStringLiteral("数据表 %1 的字段 %2 是计算字段").arg(table, columns.value(0).toString());
+        if (!plainDefault(columns.value(1).toString()))
+            return QStringLiteral("数据表 %1 的字段 %2 的默认值是计算的").arg(table, columns.value(0).toString());
+    }
+    return {};
+}
+
 } // namespace
 
 namespace SystemSchema {
@@ -273,6 +354,31 @@ QString unfitTable(const QSqlDatabase &db, const QString &table)
         for (const auto &[name, wanted] : systemTables())
             if (name.compare(table, Qt::CaseInsensitive) == 0)
                 return unfitness(name, wanted, shapeOf(db, name));
+    } catch (const AppError &error) {
+        return error.text();
+    }
+    return {};
+}
+
+QString behaviourPart(const QSqlDatabase &db)
+{
+    try {
+        if (const auto trigger = firstValue(db, QStringLiteral("select name from main.sqlite_master "
+                                                                "where type='trigger'")))
+            return QStringLiteral("触发器 ") + *trigger;
+        // A virtual table has no pages of its own: its module's code holds the rows.
+        if (const auto virtualTable = firstValue(db, QStringLiteral("select name from main.sqlite_master "
+                                                                     "where type='table' and rootpage=0")))
+            return QStringLiteral("虚拟表 ") + *virtualTable;
+        // Every index is written by a backup's copy, whatever table it is on.
+        if (const auto index = firstValue(
+                db, QStringLiteral("select i.name from main.sqlite_master t, pragma_index_list(t.name,'main') i "
+                                   "where t.type='table' and (i.partial or exists (select 1 from "
+                                   "pragma_index_xinfo(i.name,'main') x where x.cid=-2))")))
+            return QStringLiteral("索引 %1 不只是字段的索引").arg(*index);
+        for (const auto &[table, wanted] : systemTables())
+            if (const QString behaviour = behaviourOf(db, table); !behaviour.isEmpty())
+                return behaviour;
     } catch (const AppError &error) {
         return error.text();
     }

@@ -44,4 +44,12 @@ QString unfitPart(const QSqlDatabase &db);
 // The same for one of the system's tables.
 QString unfitTable(const QSqlDatabase &db, const QString &table);
 
+// The first thing in that database that would run code of the file's own
+// on the programs' writes, as a short text; empty when there is none. The
+// system's schema has none of it: a trigger (also one on a view), a virtual
+// table, an index on an expression or on some rows only, and in one of the
+// system's tables a CHECK constraint, a computed default or a computed
+// column. Only reads.
+QString behaviourPart(const QSqlDatabase &db);
+
 } // namespace SystemSchema

@@ -226,20 +226,30 @@ void TFormxtbf::BitBtn2Click()
         notice(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"));
         return;
     }
-    // Neither the live file itself nor a damaged or partial file may replace
-    // the live data.
-    if (DatabaseFiles::sameEntry(source.trimmed(), live) || !DatabaseFiles::canRestoreFrom(source)) {
-        notice(QStringLiteral("以前备份的路径或文件不对，不能备份！"));
+    const QString refused = QStringLiteral("以前备份的路径或文件不对，不能备份！");
+    if (DatabaseFiles::sameEntry(source.trimmed(), live)) {
+        notice(refused);
+        return;
+    }
+    // Neither a damaged or partial file nor one that would run code of its
+    // own may replace the live data.
+    const QString failed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
+    const DatabaseFiles::RestoreCopy restored(source);
+    if (restored.state() == DatabaseFiles::RestoreCopy::State::Unfit) {
+        notice(refused);
+        return;
+    }
+    if (restored.state() == DatabaseFiles::RestoreCopy::State::Failed) {
+        notice(failed, Prompts::Icon::Information);
         return;
     }
     DemoDM->Disconnect();
     DatabaseFiles::pauseForFileRelease();
     const bool inUse = DatabaseFiles::isOpenElsewhere(live);
-    const bool replaced = !inUse && DatabaseFiles::replaceWithCopy(source, live);
+    const bool replaced = !inUse && restored.replace(live);
     DatabaseFiles::pauseForFileRelease();
     const bool connected = DemoDM->Reconnect();
     if (!replaced || !connected) {
-        const QString failed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
         notice(inUse ? failed + QLatin1Char('\n') + otherProgramToClose() : failed, Prompts::Icon::Information);
         return;
     }

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QStyledItemDelegate>
 #include <QtTest>
 #include <memory>
@@ -289,6 +290,12 @@ QStringList reshaped(const QString &path, const QString &table, const QString &c
     else if (change == QLatin1String("STRICT"))
         definition = definition.replace(QRegularExpression(QStringLiteral("\\bDATE(TIME)?\\b")), QStringLiteral("TEXT")) +
                      QStringLiteral(" STRICT");
+    else if (change == QLatin1String("a CHECK constraint"))
+        definition.insert(end, QStringLiteral(",\n  CHECK (length(pdhm) < 40)"));
+    else if (change == QLatin1String("a computed default"))
+        definition.insert(end, QStringLiteral(",\n  lsbz TEXT DEFAULT (lower('A'))"));
+    else if (change == QLatin1String("a computed column more"))
+        definition.insert(end, QStringLiteral(",\n  lsbz TEXT AS (upper(pdhm))"));
     else if (change == QLatin1String("numeric slip numbers"))
         definition.replace(QStringLiteral("djh TEXT"), QStringLiteral("djh NUMERIC"));
     const QString columns =
@@ -297,6 +304,101 @@ QStringList reshaped(const QString &path, const QString &table, const QString &c
     return {QStringLiteral("alter table %1 rename to %2").arg(table, old), definition,
             QStringLiteral("insert into %1(%3) select %3 from %2").arg(table, old, columns),
             QStringLiteral("drop table ") + old};
+}
+
+// What SystemSchema finds running on writes in the file.
+QString behaviourPartOf(const QString &path)
+{
+    QString found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("behaviour"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        found = db.open() ? SystemSchema::behaviourPart(db) : QStringLiteral("<not opened>");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("behaviour"));
+    return found;
+}
+
+// The waiting names the file itself holds, its log files left aside.
+QStringList waitingNamesWithoutLogs(const QString &path)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("select xm from x_waitb order by iid"), db);
+            while (q.next())
+                names << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return names;
+}
+
+// Every file of a folder with the hash of its bytes.
+QMap<QString, QByteArray> filesOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, fileHash(QDir(folder).filePath(name)));
+    return files;
+}
+
+// Temporary files go to a folder of the test's own while it lives, so that
+// what a step leaves there shows.
+struct OwnTemporaryFolder {
+    OwnTemporaryFolder() : previous(qgetenv("TMPDIR")) { qputenv("TMPDIR", folder.path().toLocal8Bit()); }
+    ~OwnTemporaryFolder() { qputenv("TMPDIR", previous); }
+    QStringList left() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+
+    QTemporaryDir folder;
+    QByteArray previous;
+};
+
+// A connection of its own to a file, kept open for a step's time.
+struct FileConnection {
+    explicit FileConnection(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+    }
+    ~FileConnection()
+    {
+        QSqlDatabase::database(QStringLiteral("held"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("held"));
+    }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("held"), false));
+        QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char(' ') + q.lastError().text()));
+    }
+};
+
+// Copies the file with its log files into the folder, as a hand copy of a
+// program folder takes them; the copy's path.
+QString copyWithLogs(const QString &file, const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(QStringLiteral("kqrDemo.mdb"));
+    for (const char *suffix : {"", "-wal", "-journal"})
+        if (QFileInfo::exists(file + QLatin1String(suffix)))
+            QFile::copy(file + QLatin1String(suffix), copy + QLatin1String(suffix));
+    return copy;
+}
+
+// Hundreds of waiting names, as a busy morning registers them.
+QString insertWaiting(int count, const QString &prefix)
+{
+    return QStringLiteral("insert into x_waitb (xm, drq, sj, zt) with recursive n(i) as "
+                          "(select 1 union all select i+1 from n where i<%1) "
+                          "select '%2' || printf('%03d', i), '2026-12-13', '2026-12-13 09:00:00', '否' from n")
+        .arg(count)
+        .arg(prefix);
 }
 
 } // namespace
@@ -472,8 +574,8 @@ private slots:
         QVERIFY(desk.form->isVisible());
     }
 
-    // The disk fills up while the backup is copied over the live file: the
-    // live file stays whole and the restore says it failed.
+    // The disk fills up while the restore copies the backup: the live file
+    // stays whole and the restore says it failed.
     void restoreCutShortKeepsTheLiveFile()
     {
         BackupDesk desk;
@@ -792,6 +894,197 @@ private slots:
         QCOMPARE(f.column("select spmc||' '||sl||' '||je from x_djmxb where djh= :djh order by iid",
                           {{"djh", SlipFixture::SlipNumber}}),
                  (QStringList{"阿莫西林胶囊 2.0 25.0", "布洛芬缓释胶囊 1.0 18.0", "维生素C咀嚼片 3.0 20.0"}));
+    }
+
+    // A backup brings in data only: a file with anything of its own that
+    // would run on the programs' writes is refused and the live file kept
+    // as it was, so the harm never happens. Plain indexes, tables and views
+    // of its own never run on those writes and are restored.
+    void restoreRefusesWhatRunsOnWrites_data()
+    {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QString>("found"); // what the check names; empty: the file is restored
+        QTest::newRow("trigger wiping the called names at each registration")
+            << QStringList{"create trigger wipe_calls after insert on x_waitb begin delete from x_pdhmb; end"}
+            << "wipe_calls";
+        QTest::newRow("trigger keeping deleted statement lines")
+            << QStringList{"create table x_keep (khmc text, spmc text, je real)",
+                           "create trigger keep_lines before delete on x_cwmxb_bak begin "
+                           "insert into x_keep values (old.khmc, old.spmc, old.je); end"}
+            << "keep_lines";
+        QTest::newRow("trigger adding an administrator at the first call")
+            << QStringList{"create trigger add_admin after insert on x_pdhmb "
+                           "when not exists (select 1 from zgxxb where py='999') begin "
+                           "insert into zgxxb (py, zgxm, bz, mm, qxmc) select '999', '维护', '管理员', mm, '所有|' "
+                           "from zgxxb where py='861'; end"}
+            << "add_admin";
+        QTest::newRow("trigger failing every call")
+            << QStringList{"create trigger no_calls before insert on x_pdhmb begin "
+                           "select raise(abort, 'calls are disabled'); end"}
+            << "no_calls";
+        QTest::newRow("trigger with an empty name")
+            << QStringList{"create trigger \"\" after insert on x_waitb begin delete from x_pdhmb; end"} << "触发器";
+        QTest::newRow("trigger on a view")
+            << QStringList{"create view x_calls as select * from x_pdhmb",
+                           "create trigger on_view instead of insert on x_calls begin delete from x_waitb; end"}
+            << "on_view";
+        QTest::newRow("CHECK constraint") << QStringList{"<x_pdhmb:a CHECK constraint>"} << "CHECK";
+        QTest::newRow("computed default") << QStringList{"<x_pdhmb:a computed default>"} << "lsbz";
+        QTest::newRow("computed column more") << QStringList{"<x_pdhmb:a computed column more>"} << "lsbz";
+        QTest::newRow("index on an expression that raises")
+            << QStringList{"create index raising on x_waitb "
+                           "(abs(case when xm='王五' then -9223372036854775807 - 1 else 0 end))"}
+            << "raising";
+        QTest::newRow("index on some rows") << QStringList{"create index some_rows on x_pdhmb (pdhm) where pdhm<>''"}
+                                            << "some_rows";
+        QTest::newRow("virtual table in a system table's place")
+            << QStringList{"alter table x_pdhmb rename to x_pdhmb_rows",
+                           "create virtual table x_pdhmb using fts4(iid, pdhm, sj, drq)"}
+            << "x_pdhmb";
+        QTest::newRow("plain index more") << QStringList{"create index by_name on x_waitb (xm, sj)"} << "";
+        QTest::newRow("table of its own with a CHECK and a unique index, a view")
+            << QStringList{"create table notes (a text check (a <> ''))", "create unique index one_note on notes (a)",
+                           "create view called as select pdhm from x_pdhmb"}
+            << "";
+    }
+
+    void restoreRefusesWhatRunsOnWrites()
+    {
+        QFETCH(QStringList, change);
+        QFETCH(QString, found);
+        BackupDesk desk;
+        desk.addWaiting(QStringLiteral("林一"));
+        const auto write = [](const QString &sql) {
+            Query *q = DemoDM->qin;
+            q->close();
+            q->setSql(sql);
+            q->execSql();
+        };
+        write(QStringLiteral("insert into x_pdhmb (pdhm, sj, drq) values ('林一', '2026-12-13 09:05:00', '2026-12-13')"));
+        write(QStringLiteral("insert into x_cwmxb_bak (khmc, spmc, je) values ('杭州仁和大药房', '阿莫西林胶囊', 25)"));
+        desk.prepareBackup({});
+        const QString chosen = desk.defaultCopy();
+        DemoDM->Disconnect();
+        for (const QString &step : std::as_const(change)) {
+            static const QRegularExpression reshape(QStringLiteral("^<(\\w+):(.+)>$"));
+            const QRegularExpressionMatch match = reshape.match(step);
+            execOnFile(chosen, match.hasMatch() ? reshaped(chosen, match.captured(1), match.captured(2)) : QStringList{step});
+        }
+        QVERIFY(DemoDM->Connect());
+        if (!found.isEmpty())
+            QVERIFY2(behaviourPartOf(chosen).contains(found), qPrintable(behaviourPartOf(chosen)));
+        else
+            QCOMPARE(behaviourPartOf(chosen), QString());
+        const QByteArray liveBefore = fileHash(desk.live());
+        const auto chosenBefore = filesOf(desk.folder.file("backup"));
+
+        {
+            const OwnTemporaryFolder temporary;
+            desk.restoreFrom(chosen, true);
+            QCOMPARE(temporary.left(), QStringList());
+        }
+        QCOMPARE(desk.prompts.messages(),
+                 QStringList{found.isEmpty() ? "数据已经恢复!" : "以前备份的路径或文件不对，不能备份！"});
+        if (!found.isEmpty())
+            QCOMPARE(fileHash(desk.live()), liveBefore);
+        QCOMPARE(filesOf(desk.folder.file("backup")), chosenBefore);
+        QVERIFY(DemoDM->isConnected());
+        QCOMPARE(firstColumnValues(QStringLiteral("select count(*) from sqlite_master where type='trigger'")),
+                 QStringList{"0"});
+
+        // What the programs do next all goes as it would on their own file.
+        desk.addWaiting(QStringLiteral("王五"));
+        write(QStringLiteral("insert into x_pdhmb (pdhm, sj, drq) values ('王五', '2026-12-13 09:10:00', '2026-12-13')"));
+        write(QStringLiteral("delete from x_cwmxb_bak"));
+        QCOMPARE(desk.waitingNames(), (QStringList{"林一", "王五"}));
+        QCOMPARE(firstColumnValues(QStringLiteral("select pdhm from x_pdhmb order by iid")), (QStringList{"林一", "王五"}));
+        QCOMPARE(firstColumnValues(QStringLiteral("select py from zgxxb order by iid")), QStringList{"861"});
+        QCOMPARE(firstColumnValues(QStringLiteral("select count(*) from sqlite_master where name='x_keep'")),
+                 QStringList{"0"});
+    }
+
+    // The data module opens the file as one from elsewhere: the file's own
+    // schema runs only harmless functions, and no statement rewrites it by hand.
+    void dataModuleDistrustsTheFilesSchema()
+    {
+        BackupDesk desk;
+        QCOMPARE(firstColumnValues(QStringLiteral("pragma trusted_schema")), QStringList{"0"});
+        QSqlQuery q(QSqlDatabase::database(TDemoDM::connectionName(), false));
+        QVERIFY(q.exec(QStringLiteral("pragma writable_schema=on")));
+        QVERIFY(!q.exec(QStringLiteral("update sqlite_master set sql=sql where name='x_waitb'")));
+        q.finish();
+        QCOMPARE(desk.waitingNames(), QStringList());
+    }
+
+    // A hand copy of a program folder: the rows committed last sit only in
+    // the file's write-ahead log. The restore takes them in and leaves the
+    // chosen files as they were.
+    void restoreTakesTheRowsOfTheChosenFilesLog()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({"林一"});
+        const QString handCopy = desk.folder.file("手抄");
+        QString chosen;
+        {
+            FileConnection other(desk.defaultCopy());
+            other.exec(QStringLiteral("pragma journal_mode=wal"));
+            other.exec(QStringLiteral("pragma wal_autocheckpoint=0"));
+            other.exec(insertWaiting(100, QStringLiteral("候诊")));
+            chosen = copyWithLogs(desk.defaultCopy(), handCopy);
+        }
+        QVERIFY(QFileInfo(chosen + QStringLiteral("-wal")).size() > 0);
+        QCOMPARE(waitingNamesWithoutLogs(chosen), QStringList{"林一"});
+        const auto chosenBefore = filesOf(handCopy);
+
+        {
+            const OwnTemporaryFolder temporary;
+            desk.restoreFrom(chosen, true);
+            QCOMPARE(temporary.left(), QStringList());
+        }
+        QCOMPARE(desk.prompts.messages(), QStringList{"数据已经恢复!"});
+        const QStringList names = desk.waitingNames();
+        QCOMPARE(names.size(), 101);
+        QCOMPARE(names.first(), QStringLiteral("林一"));
+        QCOMPARE(names.last(), QStringLiteral("候诊100"));
+        QCOMPARE(filesOf(handCopy), chosenBefore);
+    }
+
+    // A copy taken while a transaction was writing: its pages are in the
+    // file and the hot journal beside it holds what they were. Only what
+    // was committed is restored, and the chosen files stay as they were.
+    void restoreLeavesOutAnUnfinishedTransaction()
+    {
+        BackupDesk desk;
+        desk.prepareBackup({"林一"});
+        const QString writing = copyWithLogs(desk.defaultCopy(), desk.folder.file("写入中"));
+        const QString handCopy = desk.folder.file("手抄");
+        QString chosen;
+        {
+            FileConnection other(writing);
+            other.exec(QStringLiteral("pragma journal_mode=delete"));
+            const QByteArray committed = fileHash(writing);
+            // A small cache puts the transaction's pages into the file before it ends.
+            other.exec(QStringLiteral("pragma cache_size=2"));
+            other.exec(QStringLiteral("begin"));
+            other.exec(insertWaiting(5000, QStringLiteral("未交")));
+            // Writing elsewhere pushes the waiting list's pages, its root too, out of the cache.
+            other.exec(QStringLiteral("insert into x_pdhmb (pdhm) with recursive n(i) as "
+                                      "(select 1 union all select i+1 from n where i<5000) select '未交' || i from n"));
+            QVERIFY(fileHash(writing) != committed);
+            QVERIFY(QFileInfo(writing + QStringLiteral("-journal")).size() > 0);
+            chosen = copyWithLogs(writing, handCopy);
+            const QString alone = desk.folder.file("alone.mdb");
+            QVERIFY(QFile::copy(writing, alone));
+            QVERIFY(waitingNamesWithoutLogs(alone) != QStringList{"林一"});
+            other.exec(QStringLiteral("rollback"));
+        }
+        QVERIFY(QFileInfo::exists(chosen + QStringLiteral("-journal")));
+        const auto chosenBefore = filesOf(handCopy);
+
+        desk.restoreFrom(chosen, true);
+        QCOMPARE(desk.prompts.messages(), QStringList{"数据已经恢复!"});
+        QCOMPARE(desk.waitingNames(), QStringList{"林一"});
+        QCOMPARE(filesOf(handCopy), chosenBefore);
     }
 
     // A copy of a damaged file is no backup: the manual backup names the
