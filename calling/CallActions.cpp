@@ -15,6 +15,8 @@
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
 
+#include <exception>
+
 namespace {
 
 void discardRecord(ClaimedCall &claim)
@@ -178,8 +180,16 @@ bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords
         reloadWaitingListKeepingDay();
         throw;
     }
+    // Settled before anything else may fail: a heard call is never given back.
+    std::exception_ptr unsettled;
+    try {
+        claim->settle();
+    } catch (...) {
+        unsettled = std::current_exception();
+    }
     reloadWaitingListKeepingDay();
-    claim->settle();
+    if (unsettled)
+        std::rethrow_exception(unsettled);
     return true;
 }
 

@@ -869,21 +869,40 @@ private slots:
         QCOMPARE(shownWaiting(f.window()).first(), QStringLiteral("张三"));
     }
 
-    // A heard call stays called although its record can no longer be
-    // removed (the folder turned read-only meanwhile): the next start gives
-    // nobody back, and no error box follows the call.
-    void heardCallIsNotGivenBackWhenItsRecordCannotGo()
+    // A heard call stays called whatever goes wrong after the speech: its
+    // record can no longer be removed (the folder turned read-only
+    // meanwhile), or the list cannot be shown again. The next start gives
+    // nobody back.
+    void heardCallIsNeverGivenBack_data()
     {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::addColumn<int>("messagesAfterCall");
+        QTest::addColumn<int>("recordsAfterCall");
+        QTest::newRow("folder turned read-only") << true << 0 << 1;
+        QTest::newRow("list cannot be read again") << false << 1 << 0;
+    }
+    void heardCallIsNeverGivenBack()
+    {
+        QFETCH(bool, folderReadOnly);
+        QFETCH(int, messagesAfterCall);
+        QFETCH(int, recordsAfterCall);
         CallingFixture f;
         registerThree(f);
         std::unique_ptr<ReadOnlyFolder> readOnly;
-        f.speech.setDuringSpeech([&](const QString &) { readOnly = std::make_unique<ReadOnlyFolder>(f.data.folder()); });
+        bool troubleMade = false;
+        f.speech.setDuringSpeech([&](const QString &) {
+            if (folderReadOnly)
+                readOnly = std::make_unique<ReadOnlyFolder>(f.data.folder());
+            troubleMade = folderReadOnly || f.data.exec("alter table x_waitb rename to x_waitb_away") >= 0;
+        });
         f.window().N7->trigger();
-        QVERIFY(readOnly);
         readOnly.reset();
+        QVERIFY(troubleMade);
         QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
-        QVERIFY(f.prompts.messages().isEmpty());
-        QCOMPARE(claimRecords(f).size(), 1);
+        QCOMPARE(f.prompts.messages().size(), messagesAfterCall);
+        QCOMPARE(claimRecords(f).size(), recordsAfterCall);
+        if (!folderReadOnly)
+            QVERIFY(f.data.exec("alter table x_waitb_away rename to x_waitb") >= 0);
 
         connectAgain(f);
         QCOMPARE(shownWaiting(f.window()), (QStringList{"李四", "王五"}));
@@ -892,7 +911,7 @@ private slots:
         QVERIFY(claimRecords(f).isEmpty());
         QVERIFY(giveBacks(f)->isEmpty());
         QCoreApplication::processEvents();
-        QVERIFY(f.prompts.messages().isEmpty());
+        QCOMPARE(f.prompts.messages().size(), messagesAfterCall);
     }
 
     // A call whose record cannot be written takes nobody and says why in
