@@ -8,11 +8,14 @@
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "core/ProblemNotice.h"
 #include "core/tfgl.h"
 #include "platform/Errors.h"
 #include "platform/Gbk.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
+
+#include <exception>
 
 namespace {
 
@@ -56,6 +59,17 @@ CallActions::CallActions(TFormmain &window)
             // No box out of nowhere: the next action shows the list again.
         }
     });
+    // Found while the file is being connected, perhaps inside a restore or
+    // the login: said once that is over. The announcer has nobody to answer a box.
+    connect(
+        m_giveBacks, &PendingGiveBacks::recordsSetAside, this,
+        [this] {
+            if (m_window.problems)
+                m_window.problems->report(QStringLiteral("claimedcall"), ClaimedCall::setAsideText());
+            else
+                showMessage(ClaimedCall::setAsideText());
+        },
+        Qt::QueuedConnection);
     connectTriggered(window.N7, this, &CallActions::N7Click);
     connectTriggered(window.N8, this, &CallActions::N8Click);
     connectTriggered(window.N9, this, &CallActions::N9Click);
@@ -166,8 +180,16 @@ bool CallActions::claimAndCallHere(const std::function<std::optional<CallRecords
         reloadWaitingListKeepingDay();
         throw;
     }
+    // Settled before anything else may fail: a heard call is never given back.
+    std::exception_ptr unsettled;
+    try {
+        claim->settle();
+    } catch (...) {
+        unsettled = std::current_exception();
+    }
     reloadWaitingListKeepingDay();
-    claim->settle();
+    if (unsettled)
+        std::rethrow_exception(unsettled);
     return true;
 }
 

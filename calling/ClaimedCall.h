@@ -4,12 +4,11 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
-#include <QVariantList>
 
 #include <optional>
 #include <vector>
+
+class QDataStream;
 
 // A call spoken at this computer takes its person before the speech: the
 // waiting row is removed and the call logged together, so another program
@@ -17,41 +16,64 @@
 // (heard, or given back) a record of it lies in the program folder, so that
 // a program that ends during the speech (a crash, a power cut) loses nobody:
 // the next start of either program gives the person back.
+//
+// A record holds the two rows' values only; the statements that give them
+// back are fixed here, so a record found in the folder is data, never SQL.
 class ClaimedCall {
 public:
+    // The records a program left behind, taken over by this process.
+    struct LeftBehind {
+        std::vector<ClaimedCall> claims;
+        // Records that did not fit (not written by this program, damaged,
+        // unreadable): put aside under another name, nobody given back.
+        int setAside = 0;
+        // Settled or set-aside records that could not be removed or renamed
+        // now; held so that this process does not take them up again.
+        std::vector<HeldFile> held;
+    };
+
     // Run inside the caller's write transaction: removes the person's
     // waiting row, logs the call and writes the record, on disk before the
     // transaction commits. Nothing when the row no longer waits; throws
     // when the record cannot be written, which undoes the claim.
     static std::optional<ClaimedCall> take(const CallRecords::WaitingPerson &person);
-    // The claims whose program ended before it settled them, held by this
-    // process from now on.
-    static std::vector<ClaimedCall> leftBehind();
+    static LeftBehind leftBehind();
 
-    const QString &name() const { return m_name; }
+    const QString &name() const { return m_waiting.xm; }
 
-    // Run inside a write transaction: the waiting row comes back as it was,
-    // under its own id, so it keeps its place; the log row goes. Either is
-    // left alone when it is already as it was before the claim, so a give-back
-    // that runs again changes nothing.
+    // Run inside a write transaction: the person comes back to the waiting
+    // list as registered, under their own id while nobody else has it,
+    // else under a new one; the log row goes while it is still this call's.
+    // A give-back that runs again changes nothing.
     void giveBack() const;
-    // The call was heard, or given back and committed: its record goes.
-    // Throws AppError when the record cannot be removed.
+    // The call was heard, or given back and committed: the record is
+    // emptied, so that it never gives back again, and then removed.
+    // Throws AppError only when it could be neither.
     void settle();
 
+    // What the user is told when a record cannot be written, and when
+    // records were set aside.
+    static QString unwritableText();
+    static QString setAsideText();
+
 private:
-    struct StoredRow {
-        QStringList columns;
-        QVariantList values;
+    struct WaitingRow {
+        qint64 iid = 0;
+        QString xm, drq, sj, zt;
+    };
+    struct LogRow {
+        qint64 iid = 0;
+        QString pdhm, sj, drq;
     };
 
-    // Every column of the row with that id, as stored; no columns when there is none.
-    static StoredRow storedRow(const QString &table, const QVariant &iid);
     QByteArray recordBytes() const;
     static std::optional<ClaimedCall> fromRecord(const QByteArray &bytes);
+    static std::optional<ClaimedCall> fromColumnsRecord(QDataStream &in);
+    bool fits() const;
+    bool personWaits(bool underOwnId) const;
+    void insertPerson(bool withOwnId) const;
 
-    QString m_name;
-    StoredRow m_waiting;
-    StoredRow m_log;
+    WaitingRow m_waiting;
+    std::optional<LogRow> m_log;
     HeldFile m_record;
 };

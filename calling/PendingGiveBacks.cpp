@@ -27,12 +27,19 @@ void PendingGiveBacks::add(ClaimedCall claim)
 
 void PendingGiveBacks::takeOverLeftBehind()
 {
+    ClaimedCall::LeftBehind found;
     try {
-        for (ClaimedCall &claim : ClaimedCall::leftBehind())
-            m_pending.push_back(std::move(claim));
+        found = ClaimedCall::leftBehind();
     } catch (const std::exception &) {
         // The folder cannot be read now; the records stay for the next start.
+        return;
     }
+    for (ClaimedCall &claim : found.claims)
+        m_pending.push_back(std::move(claim));
+    for (HeldFile &record : found.held)
+        m_held.push_back(std::move(record));
+    if (found.setAside > 0)
+        emit recordsSetAside();
 }
 
 bool PendingGiveBacks::giveBackFirst()
@@ -46,8 +53,8 @@ bool PendingGiveBacks::giveBackFirst()
     try {
         m_pending.front().settle();
     } catch (const AppError &) {
-        // The person is back; a record left on disk is given back again at
-        // the next start, which changes nothing while the rows stay as now.
+        // The person is back; a record neither emptied nor removed is given
+        // back again at the next start, which finds the person waiting.
     }
     m_pending.erase(m_pending.begin());
     return true;

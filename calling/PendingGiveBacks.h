@@ -28,6 +28,9 @@ public:
 signals:
     // Someone is back on the waiting list.
     void givenBack();
+    // Records left behind did not fit and were set aside, once for each
+    // connect that found some.
+    void recordsSetAside();
 
 private:
     void takeOverLeftBehind();
@@ -37,5 +40,7 @@ private:
     void tryAll();
 
     std::vector<ClaimedCall> m_pending;
+    // Left behind, done with, and not removable now.
+    std::vector<HeldFile> m_held;
     QTimer m_retry;
 };

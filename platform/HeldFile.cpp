@@ -141,21 +141,45 @@ std::vector<HeldFile> HeldFile::takeLeftBehind(const QString &folder, const QStr
     return taken;
 }
 
-QByteArray HeldFile::content() const
+QByteArray HeldFile::content(qsizetype limit) const
 {
     QByteArray bytes;
     char buffer[4096];
     off_t offset = 0;
-    for (;;) {
+    while (bytes.size() <= limit) {
         const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            fail(QStringLiteral("无法读取文件"), m_path, errno);
+        if (n == 0)
             break;
         bytes.append(buffer, n);
         offset += n;
     }
     return bytes;
+}
+
+void HeldFile::empty()
+{
+    if (m_fd < 0)
+        return;
+    int result = 0;
+    do
+        result = ::ftruncate(m_fd, 0);
+    while (result != 0 && errno == EINTR);
+    if (result != 0 || ::fsync(m_fd) != 0)
+        fail(QStringLiteral("无法写入文件"), m_path, errno);
+}
+
+void HeldFile::moveTo(const QString &path)
+{
+    if (m_fd < 0)
+        return;
+    if (::rename(native(m_path).constData(), native(path).constData()) != 0 || !syncFolderOf(path))
+        fail(QStringLiteral("无法改名文件"), m_path, errno);
+    m_path = path;
+    release();
 }
 
 void HeldFile::remove()

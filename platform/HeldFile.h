@@ -28,7 +28,14 @@ public:
     static std::vector<HeldFile> takeLeftBehind(const QString &folder, const QString &suffix);
 
     QString path() const { return m_path; }
-    QByteArray content() const;
+    // Stops reading once past limit bytes: an oversized file comes back
+    // longer than limit, never whole. Throws AppError when it cannot be read.
+    QByteArray content(qsizetype limit) const;
+    // Empties the file through the handle held, on disk once it returns: it
+    // works while the folder can no longer be written. Throws AppError.
+    void empty();
+    // Gives the file a new name in its folder and lets it go. Throws AppError.
+    void moveTo(const QString &path);
     // Removes the file for good and lets it go. Throws AppError when it cannot.
     void remove();
 

@@ -1,14 +1,18 @@
 #include "calling/CallActions.h"
 #include "calling/CallingHandlers.h"
+#include "calling/PendingGiveBacks.h"
 #include "core/DataMod.h"
 #include "core/Global.h"
 #include "core/MainWindow.h"
+#include "core/ProblemNotice.h"
 #include "core/tfgl.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "support/CallingFixture.h"
 #include "support/NextModal.h"
+#include "support/ReadOnlyFile.h"
 
+#include <QDataStream>
 #include <QProcess>
 #include <QtTest>
 
@@ -44,6 +48,55 @@ QStringList claimRecords(CallingFixture &f)
 {
     return QDir(f.data.folder()).entryList({QStringLiteral("*.claimedcall*")}, QDir::Files);
 }
+
+const QString RecordsSetAside = QStringLiteral("程序文件夹中有未完成呼叫的记录无法识别，已另存备查，没有据此改动排队名单。");
+
+// Every log row as stored, by id.
+QString logRows(CallingFixture &f)
+{
+    return f.data
+        .scalar("select group_concat(iid||'|'||pdhm||'|'||sj||'|'||drq, ';') from (select * from x_pdhmb order by iid)")
+        .toString();
+}
+
+// A record of a claimed call as the programs wrote it before: the two
+// rows' column names and values.
+QByteArray columnsRecord(const QStringList &waitingColumns, const QVariantList &waitingValues,
+                         const QStringList &logColumns, const QVariantList &logValues)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(0x4b514331) << waitingValues.value(1).toString() << waitingColumns << waitingValues << logColumns
+        << logValues;
+    return bytes;
+}
+
+const QStringList WaitingColumns{"iid", "xm", "drq", "sj", "zt"};
+const QStringList LogColumns{"iid", "pdhm", "sj", "drq"};
+
+// 赵六, registered at 9:05 under id 7 and called at 9:29 (log row 1), left
+// behind by a program that ended during the speech.
+QVariantList zhaoWaiting() { return {7, "赵六", "2026-12-13", "2026-12-13 09:05:00", "否"}; }
+QVariantList zhaoLogged() { return {1, "赵六", "2026-12-13 09:29:00", "2026-12-13"}; }
+
+QString leaveRecord(CallingFixture &f, const QByteArray &bytes)
+{
+    const QString path = f.data.folder() + QStringLiteral("Quendel-5a5a.claimedcall");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot leave a record");
+    return path;
+}
+
+// The program connects the file again, as at its next start.
+void connectAgain(CallingFixture &f)
+{
+    QVERIFY(DemoDM->Reconnect());
+    f.reloadWaitingList();
+}
+
+PendingGiveBacks *giveBacks(CallingFixture &f) { return f.window().findChild<PendingGiveBacks *>(); }
 
 // The names a grid shows, in its column after the row numbers.
 QStringList shownNames(const QAbstractItemView *grid)
@@ -652,6 +705,237 @@ private slots:
         QCOMPARE(f.prompts.messages(), QStringList{"refused"});
         QVERIFY(f.loggedNames().isEmpty());
         QCOMPARE(f.waitingNames().size(), 3);
+    }
+
+    // A record left in the program folder that this program did not write
+    // as it stands changes nothing: no statement comes of it, it is kept
+    // under another name, never taken up again, and the user is told once
+    // (the desk in a box, the announcer in its trouble line).
+    void unfitRecordIsSetAsideAndTold_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("desk");
+        const QByteArray whole = columnsRecord(WaitingColumns, zhaoWaiting(), LogColumns, zhaoLogged());
+        const auto withWaiting = [](int index, const QVariant &value) {
+            QVariantList values = zhaoWaiting();
+            values[index] = value;
+            return columnsRecord(WaitingColumns, values, LogColumns, zhaoLogged());
+        };
+        QTest::newRow("SQL in a log column")
+            << columnsRecord(WaitingColumns, zhaoWaiting(), {"iid", "pdhm or 1=1 or pdhm", "sj", "drq"}, zhaoLogged())
+            << false;
+        QTest::newRow("SQL in a waiting column")
+            << columnsRecord({"iid", "xm", "drq", "sj", "zt) select 1,2,3,4,5 --"}, zhaoWaiting(), LogColumns,
+                             zhaoLogged())
+            << true;
+        QTest::newRow("a column the table lacks")
+            << columnsRecord(WaitingColumns + QStringList{"bz"}, zhaoWaiting() + QVariantList{"x"}, LogColumns,
+                             zhaoLogged())
+            << false;
+        QTest::newRow("a column missing")
+            << columnsRecord(WaitingColumns.mid(0, 4), zhaoWaiting().mid(0, 4), LogColumns, zhaoLogged()) << true;
+        QTest::newRow("a column twice")
+            << columnsRecord({"iid", "xm", "drq", "sj", "xm"}, zhaoWaiting(), LogColumns, zhaoLogged()) << false;
+        QTest::newRow("id as text") << withWaiting(0, "7") << true;
+        QTest::newRow("id not positive") << withWaiting(0, -7) << false;
+        QTest::newRow("day in another form") << withWaiting(2, "2026/12/13") << true;
+        QTest::newRow("time not a time") << withWaiting(3, "2026-12-13 25:05:00") << false;
+        QTest::newRow("time of another type") << withWaiting(3, QDateTime(Now)) << true;
+        QTest::newRow("name far too long") << withWaiting(1, QString(5000, QChar(0x8d75))) << false;
+        QTest::newRow("cut short") << whole.left(whole.size() - 7) << true;
+        QTest::newRow("bytes after the end") << whole + "x" << false;
+        QByteArray hugeCount;
+        {
+            QDataStream out(&hugeCount, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_0);
+            out << quint32(0x4b514331) << QString("赵六") << quint32(0xfffffff0);
+        }
+        QTest::newRow("damaged count") << hugeCount << true;
+        QTest::newRow("not a record") << QByteArray("not a record at all") << false;
+    }
+    void unfitRecordIsSetAsideAndTold()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, desk);
+        CallingFixture f(desk ? ProgramKind::Desk : ProgramKind::Announcer);
+        registerThree(f);
+        f.addLogged(QStringLiteral("赵六"), Now.addSecs(-60));
+        f.addLogged(QStringLiteral("001"), Now.addDays(-1));
+        f.addLogged(QStringLiteral("钱八"), Now.addDays(-30));
+        const QString waitingBefore = waitingRows(f);
+        const QString logBefore = logRows(f);
+        const QString path = leaveRecord(f, record);
+
+        connectAgain(f);
+        QCOMPARE(waitingRows(f), waitingBefore);
+        QCOMPARE(logRows(f), logBefore);
+        QVERIFY(giveBacks(f)->isEmpty());
+        QVERIFY(!QFile::exists(path));
+        QFile aside(path + QStringLiteral(".setaside"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), record);
+        if (desk)
+            QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages(), QStringList{RecordsSetAside}, StartMs);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(f.window().problems->text(), RecordsSetAside, StartMs);
+
+        // Never taken up again, nor told again.
+        connectAgain(f);
+        QCoreApplication::processEvents();
+        QCOMPARE(waitingRows(f), waitingBefore);
+        QCOMPARE(logRows(f), logBefore);
+        QVERIFY(giveBacks(f)->isEmpty());
+        if (desk)
+            QCOMPARE(f.prompts.messages(), QStringList{RecordsSetAside});
+        QVERIFY(f.speech.spoken().isEmpty());
+    }
+
+    // A record of an earlier version gives its person back at the next
+    // start, in their place by registration: under their own id, or under
+    // a new one when another person has that id now.
+    void recordOfAnEarlierVersionGivesThePersonBack_data()
+    {
+        QTest::addColumn<bool>("idTaken");
+        QTest::addColumn<QString>("waitingAfter");
+        const QString others = "2|张三|2026-12-13|2026-12-13 09:00:00|否;%1;3|李四|2026-12-13|2026-12-13 09:10:00|否;"
+                               "1|王五|2026-12-13|2026-12-13 09:20:00|否";
+        QTest::newRow("id free") << false << others.arg("7|赵六|2026-12-13|2026-12-13 09:05:00|否");
+        QTest::newRow("id taken")
+            << true
+            << others.arg("8|赵六|2026-12-13|2026-12-13 09:05:00|否") + ";7|钱八|2026-12-13|2026-12-13 09:25:00|否";
+    }
+    void recordOfAnEarlierVersionGivesThePersonBack()
+    {
+        QFETCH(bool, idTaken);
+        QFETCH(QString, waitingAfter);
+        CallingFixture f;
+        registerThree(f);
+        f.addLogged(QStringLiteral("赵六"), Now.addSecs(-60));
+        f.addLogged(QStringLiteral("001"), Now.addDays(-1));
+        if (idTaken)
+            f.data.exec("insert into x_waitb(iid,xm,drq,sj,zt) "
+                        "values(7,'钱八','2026-12-13','2026-12-13 09:25:00','否')");
+        leaveRecord(f, columnsRecord(WaitingColumns, zhaoWaiting(), LogColumns, zhaoLogged()));
+
+        connectAgain(f);
+        QCOMPARE(waitingRows(f), waitingAfter);
+        QCOMPARE(f.loggedNames(), QStringList{"001"});
+        QVERIFY(claimRecords(f).isEmpty());
+        QVERIFY(giveBacks(f)->isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(f.prompts.messages().isEmpty());
+    }
+
+    // While the speech fails, another program gives the person's id to
+    // someone else or reuses the call's log row: the person is back all the
+    // same, in their place; only a log row that is still the call's goes.
+    void giveBackNeverLosesThePerson_data()
+    {
+        QTest::addColumn<QStringList>("otherWrites");
+        QTest::addColumn<QString>("waitingAfter");
+        QTest::addColumn<QStringList>("loggedAfter");
+        const QString takeId = "insert into x_waitb(iid,xm,drq,sj,zt) "
+                               "values(2,'赵六','2026-12-13','2026-12-13 09:31:00','否')";
+        const QStringList reuseLogRow{"delete from x_pdhmb", "insert into x_pdhmb(iid,pdhm,sj,drq) "
+                                                              "values(1,'孙七','2026-12-13 09:30:30','2026-12-13')"};
+        const QString others = "3|李四|2026-12-13|2026-12-13 09:10:00|否;1|王五|2026-12-13|2026-12-13 09:20:00|否";
+        const QString takenId = "4|张三|2026-12-13|2026-12-13 09:00:00|否;" + others +
+                                ";2|赵六|2026-12-13|2026-12-13 09:31:00|否";
+        QTest::newRow("id taken") << QStringList{takeId} << takenId << QStringList{};
+        QTest::newRow("log row no longer the call's")
+            << reuseLogRow << "2|张三|2026-12-13|2026-12-13 09:00:00|否;" + others << QStringList{"孙七"};
+        QTest::newRow("both") << reuseLogRow + QStringList{takeId} << takenId << QStringList{"孙七"};
+    }
+    void giveBackNeverLosesThePerson()
+    {
+        QFETCH(QStringList, otherWrites);
+        QFETCH(QString, waitingAfter);
+        QFETCH(QStringList, loggedAfter);
+        CallingFixture f;
+        registerThree(f);
+        bool otherProgramWrote = true;
+        f.speech.setDuringSpeech([&](const QString &) {
+            for (const QString &write : otherWrites)
+                otherProgramWrote = f.data.exec(write) >= 0 && otherProgramWrote;
+            throw AppError(SpeechFailed);
+        });
+        f.window().N7->trigger();
+        QVERIFY(otherProgramWrote);
+        QCOMPARE(f.prompts.messages(), QStringList{SpeechFailed});
+        QCOMPARE(waitingRows(f), waitingAfter);
+        QCOMPARE(f.loggedNames(), loggedAfter);
+        QVERIFY(claimRecords(f).isEmpty());
+        QVERIFY(giveBacks(f)->isEmpty());
+        QCOMPARE(shownWaiting(f.window()).first(), QStringLiteral("张三"));
+    }
+
+    // A heard call stays called whatever goes wrong after the speech: its
+    // record can no longer be removed (the folder turned read-only
+    // meanwhile), or the list cannot be shown again. The next start gives
+    // nobody back.
+    void heardCallIsNeverGivenBack_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::addColumn<int>("messagesAfterCall");
+        QTest::addColumn<int>("recordsAfterCall");
+        QTest::newRow("folder turned read-only") << true << 0 << 1;
+        QTest::newRow("list cannot be read again") << false << 1 << 0;
+    }
+    void heardCallIsNeverGivenBack()
+    {
+        QFETCH(bool, folderReadOnly);
+        QFETCH(int, messagesAfterCall);
+        QFETCH(int, recordsAfterCall);
+        CallingFixture f;
+        registerThree(f);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        bool troubleMade = false;
+        f.speech.setDuringSpeech([&](const QString &) {
+            if (folderReadOnly)
+                readOnly = std::make_unique<ReadOnlyFolder>(f.data.folder());
+            troubleMade = folderReadOnly || f.data.exec("alter table x_waitb rename to x_waitb_away") >= 0;
+        });
+        f.window().N7->trigger();
+        readOnly.reset();
+        QVERIFY(troubleMade);
+        QCOMPARE(f.speech.texts(), QStringList{"请张三取药"});
+        QCOMPARE(f.prompts.messages().size(), messagesAfterCall);
+        QCOMPARE(claimRecords(f).size(), recordsAfterCall);
+        if (!folderReadOnly)
+            QVERIFY(f.data.exec("alter table x_waitb_away rename to x_waitb") >= 0);
+
+        connectAgain(f);
+        QCOMPARE(shownWaiting(f.window()), (QStringList{"李四", "王五"}));
+        QCOMPARE(f.waitingNames(), (QStringList{"李四", "王五"}));
+        QCOMPARE(f.loggedNames(), QStringList{"张三"});
+        QVERIFY(claimRecords(f).isEmpty());
+        QVERIFY(giveBacks(f)->isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.prompts.messages().size(), messagesAfterCall);
+    }
+
+    // A call whose record cannot be written takes nobody and says why in
+    // Chinese, naming no file of the program.
+    void unwritableFolderRefusesTheCall_data() { callsThatTakeAPerson(); }
+    void unwritableFolderRefusesTheCall()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, picked);
+        CallingFixture f;
+        registerThree(f);
+        const QString rowsBefore = waitingRows(f);
+        DemoDM->qwcx->setRecNo(picked);
+        f.prompts.answerYes();
+        {
+            const ReadOnlyFolder readOnly(f.data.folder());
+            f.window().findChild<QAction *>(action)->trigger();
+        }
+        QCOMPARE(f.prompts.messages(),
+                 QStringList{"程序文件夹无法写入，不能呼叫！请检查程序文件夹的写入权限和磁盘空间。"});
+        QVERIFY(f.speech.spoken().isEmpty());
+        QCOMPARE(waitingRows(f), rowsBefore);
+        QVERIFY(f.loggedNames().isEmpty());
+        QVERIFY(claimRecords(f).isEmpty());
     }
 
     void speakingPutsTheVoiceBackRingsTheBellAndDefaultsTheRate()

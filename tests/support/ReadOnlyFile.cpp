@@ -4,6 +4,26 @@
 #include <QFileInfo>
 #include <unistd.h>
 
+namespace {
+
+// Root writes anywhere: it must act as somebody the permissions stop.
+bool actAsNobodyWhenRoot()
+{
+    constexpr uid_t Nobody = 65534;
+    return geteuid() == 0 && seteuid(Nobody) == 0;
+}
+
+void actAsRootAgain(bool actedAsNobody)
+{
+    if (actedAsNobody && seteuid(0) != 0)
+        qFatal("cannot act as root again");
+}
+
+constexpr QFileDevice::Permissions ReadableByAll =
+    QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+
+} // namespace
+
 ReadOnlyFile::ReadOnlyFile(const QString &path) : m_path(path)
 {
     if (m_path.isEmpty())
@@ -14,8 +34,7 @@ ReadOnlyFile::ReadOnlyFile(const QString &path) : m_path(path)
         const QString folder = QFileInfo(m_path).absolutePath();
         m_folderPermissions = QFile::permissions(folder);
         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-        constexpr uid_t Nobody = 65534;
-        m_actedAsNobody = seteuid(Nobody) == 0;
+        m_actedAsNobody = actAsNobodyWhenRoot();
     }
 }
 
@@ -23,9 +42,21 @@ ReadOnlyFile::~ReadOnlyFile()
 {
     if (m_path.isEmpty())
         return;
-    if (m_actedAsNobody && seteuid(0) != 0)
-        qFatal("cannot act as root again");
+    actAsRootAgain(m_actedAsNobody);
     if (m_folderPermissions)
         QFile::setPermissions(QFileInfo(m_path).absolutePath(), m_folderPermissions);
     QFile::setPermissions(m_path, m_permissions);
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : m_folder(folder), m_permissions(QFile::permissions(folder))
+{
+    QFile::setPermissions(m_folder, ReadableByAll | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |
+                                        QFile::ExeOther);
+    m_actedAsNobody = actAsNobodyWhenRoot();
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    actAsRootAgain(m_actedAsNobody);
+    QFile::setPermissions(m_folder, m_permissions);
 }

@@ -18,3 +18,19 @@ private:
     QFileDevice::Permissions m_folderPermissions;
     bool m_actedAsNobody = false;
 };
+
+// While it lives, no file can be made, renamed or removed in the folder by
+// this process (root acts as nobody meanwhile); files it already holds open
+// are written as before.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+private:
+    QString m_folder;
+    QFileDevice::Permissions m_permissions;
+    bool m_actedAsNobody = false;
+};
