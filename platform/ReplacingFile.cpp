@@ -170,7 +170,8 @@ bool ReplacingFile::open()
 
 bool ReplacingFile::openInPlace()
 {
-    const int target = ::open(QFile::encodeName(m_target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Read as well: its old bytes are kept until the new ones are in.
+    const int target = ::open(QFile::encodeName(m_target).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (target < 0)
         return false;
     struct stat status {};

@@ -198,9 +198,9 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
         if (!pulse())
             return {};
     }
-    for (const std::unique_ptr<ReplacingFile> &file : made)
-        if (!file->replace())
-            throw AppError(unwritableText(file->target()));
+    for (size_t i = 0; i < made.size(); ++i)
+        if (!made.at(i)->replace())
+            throw AppError(unwritableText(files.at(qsizetype(i))));
     return files;
 }
 
