@@ -7,6 +7,7 @@
 #include "platform/FolderOpener.h"
 #include "platform/PdfReport.h"
 #include "platform/PreparedReport.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Report.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
@@ -15,6 +16,7 @@
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
 #include "platform/ReportTextCells.h"
+#include "support/FileSizeLimit.h"
 #include "support/FolderWithoutNewFiles.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
@@ -557,6 +559,7 @@ private slots:
     void savesFollowLinks();
     void folderTakingNoNewFile_data();
     void folderTakingNoNewFile();
+    void failedOverwriteInPlaceKeepsTheOldBytes();
     void longLoadShowsProgressAndCancels();
 
 private:
@@ -1724,6 +1727,29 @@ void TestReportPreview::folderTakingNoNewFile()
         QVERIFY(isWholeFile(contentOf(path), file));
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+}
+
+void TestReportPreview::failedOverwriteInPlaceKeepsTheOldBytes()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("对账单.pdf"));
+    const QByteArray old = "上次导出的文件，" + QByteArray(3000, 'o');
+    writeFile(path, old);
+    const QByteArray made = "%PDF-1.4\n" + QByteArray(200000, 'n');
+    FolderWithoutNewFiles noNewFiles(dir.path(), path);
+    QVERIFY(noNewFiles.takesNoNewFile());
+    ReplacingFile file(path);
+    QVERIFY(file.open());
+    QCOMPARE(file.device().write(made), made.size());
+    QVERIFY(file.finish());
+    {
+        // The file may take only part of the new content: the overwrite
+        // fails halfway, after its first bytes have changed.
+        const FileSizeLimit limit(50000);
+        QVERIFY(!file.replace());
+    }
+    QCOMPARE(contentOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("对账单.pdf")});
 }
 
 void TestReportPreview::longLoadShowsProgressAndCancels()
