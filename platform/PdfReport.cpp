@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -143,8 +143,9 @@ QRectF visiblePart(const QPainter &painter, const QSizeF &pageSize)
 
 } // namespace
 
-// The file, read by position: a load given up fails its next read, so the
-// library stops soon instead of reading on through a huge file.
+// The file, read by position. A load given up finds the file ending at its
+// next read, so the library stops soon instead of reading on through a
+// huge file.
 class PdfReport::File final : public QIODevice {
 public:
     File(int fd, qint64 size, std::shared_ptr<std::atomic<bool>> stop) : m_fd(fd), m_size(size), m_stop(std::move(stop))
@@ -192,7 +193,6 @@ public:
     }
 
 protected:
-    // A load given up reads the end of the file.
     qint64 readData(char *data, qint64 most) override
     {
         if (m_stop->load())

@@ -3,16 +3,15 @@
 
 #include <QList>
 #include <QPageLayout>
-#include <atomic>
 #include <QSizeF>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QIODevice;
-class QThread;
 namespace Poppler {
 class Document;
 }

@@ -323,11 +323,11 @@ bool ReportPreviewWindow::copyLoadedFile(const QString &path) const
         throw AppError(copy.refusal(unwritable));
     // A long file is copied on a thread of its own, with the progress window.
     constexpr qint64 Megabyte = 1 << 20;
-    const qint64 total = m_loaded->fileSize();
+    const int megabytes = int((m_loaded->fileSize() + Megabyte - 1) / Megabyte);
     ReportProgress progress(
         QStringLiteral("保存"),
-        [total](int done) { return QStringLiteral("正在保存，已完成 %1 / %2 MB……").arg(done).arg((total + Megabyte - 1) / Megabyte); },
-        int((total + Megabyte - 1) / Megabyte), true);
+        [megabytes](int done) { return QStringLiteral("正在保存，已完成 %1 / %2 MB……").arg(done).arg(megabytes); },
+        megabytes, true);
     std::atomic<bool> goOn{true};
     std::future<bool> copied = std::async(std::launch::async, [&] {
         return m_loaded->copyFile(copy.device(), [&](qint64 done) {
