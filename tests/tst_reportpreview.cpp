@@ -1654,7 +1654,9 @@ void TestReportPreview::savesFollowLinks()
     } else {
         const QString refusal = chain == QLatin1String("ending nowhere")
                                     ? QStringLiteral("文件“%1”是链接，它最终指向的文件“%2”不存在，无法写入！")
-                                          .arg(QDir::toNativeSeparators(chosen), QDir::toNativeSeparators(middleTarget))
+                                          .arg(QDir::toNativeSeparators(chosen),
+                                               QDir::toNativeSeparators(QFileInfo(QFileInfo(middleTarget).path()).canonicalFilePath()
+                                                                        + QLatin1Char('/') + QFileInfo(middleTarget).fileName()))
                                     : QStringLiteral("文件“%1”是链接，它的链接绕成了一圈，没有指向任何文件，无法写入！")
                                           .arg(QDir::toNativeSeparators(chosen));
         QCOMPARE(written.prompts().messages(), QStringList{refusal});
