@@ -1,7 +1,10 @@
 // Long reads of the preview window: find of a text that is not there over a
 // loaded PDF of 5,000 statement pages (when its progress window shows, and
-// how soon after "取消" the find stops), and the refusal of a 2 GB file named
-// .pdf that is no PDF (a sparse file of zeros).
+// how soon after "取消" the find stops), the refusal of a 2 GB file named
+// .pdf that is no PDF (a sparse file of zeros), and the opening of the
+// 5,000-page PDF and of "%PDF-" followed by 500 MB of nothing: the window's
+// longest freeze (the longest gap between the ticks of a timer) and when the
+// progress window shows.
 #include "platform/Errors.h"
 #include "platform/PdfReport.h"
 #include "platform/ReportPreviewWindow.h"
@@ -27,6 +30,8 @@ constexpr int Pages = 5000;
 constexpr int LinesPerPage = 40;
 constexpr int Runs = 5;
 constexpr int RefusalRuns = 11;
+constexpr int OpeningRuns = 3;
+constexpr qint64 DamagedBytes = qint64(500) << 20;
 // How long the find runs with its window shown before "取消" is pressed.
 constexpr int CancelAfterShownMs = 300;
 
@@ -60,6 +65,69 @@ QWidget *shownProgress()
         if (widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible())
             return widget;
     return nullptr;
+}
+
+// Opens the file in the window while a timer ticks as often as the event
+// loop lets it: the longest gap between ticks (and before the first and
+// after the last), when the progress window first showed (-1: never), and
+// whether the file was refused.
+struct Opening {
+    double longestFreeze = 0;
+    double progressShown = -1;
+    double whole = 0;
+    bool refused = false;
+};
+
+Opening openWhileTicking(ReportPreviewWindow &window, ScriptedPrompts &prompts, const QString &file)
+{
+    Opening opening;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+        if (opening.progressShown < 0 && shownProgress())
+            opening.progressShown = now / 1e9;
+    });
+    prompts.answerText(file);
+    ticker.start();
+    clock.start();
+    try {
+        window.load();
+    } catch (const AppError &) {
+        opening.refused = true;
+    }
+    const qint64 end = clock.nsecsElapsed();
+    ticker.stop();
+    opening.longestFreeze = std::max(longest, end - lastTick) / 1e9;
+    opening.whole = end / 1e9;
+    return opening;
+}
+
+void reportOpenings(QTextStream &out, const QString &what, const std::vector<Opening> &openings, bool refusedWanted)
+{
+    bench::Timings freeze;
+    bench::Timings whole;
+    bench::Timings shown;
+    int asWanted = 0;
+    for (const Opening &opening : openings) {
+        freeze.add(opening.longestFreeze);
+        whole.add(opening.whole);
+        if (opening.progressShown >= 0)
+            shown.add(opening.progressShown);
+        asWanted += opening.refused == refusedWanted ? 1 : 0;
+    }
+    out << "open " << what << " (" << asWanted << " of " << openings.size()
+        << (refusedWanted ? " refused" : " loaded") << "): whole " << whole.summary() << "\n";
+    out << "  longest freeze of the window: " << freeze.summary() << "\n";
+    out << "  progress window shown after: " << (shown.count() > 0 ? shown.summary() : QStringLiteral("never"))
+        << " (" << shown.count() << " of " << openings.size() << " runs)\n";
+    out.flush();
+    bench::expect(asWanted == int(openings.size()), QStringLiteral("every opening of ") + what);
 }
 
 } // namespace
@@ -141,5 +209,22 @@ int main(int argc, char **argv)
     });
     out << "refuse a 2 GB file that is no PDF (" << refused << " of " << RefusalRuns << " refused): "
         << refusal.summary() << "\n";
-    return refused == RefusalRuns ? 0 : 1;
+    out.flush();
+    bench::expect(refused == RefusalRuns, QStringLiteral("every refusal of the 2 GB file"));
+
+    std::vector<Opening> pages;
+    for (int run = 0; run < OpeningRuns; ++run)
+        pages.push_back(openWhileTicking(window, prompts, pdf));
+    reportOpenings(out, QStringLiteral("the %1-page PDF").arg(Pages), pages, false);
+
+    const QString damaged = folder.file(QStringLiteral("坏的.pdf"));
+    QFile header(damaged);
+    if (!header.open(QIODevice::WriteOnly) || header.write("%PDF-1.4\n") != 9 || !header.resize(9 + DamagedBytes))
+        return 1;
+    header.close();
+    std::vector<Opening> damagedOpenings;
+    for (int run = 0; run < OpeningRuns; ++run)
+        damagedOpenings.push_back(openWhileTicking(window, prompts, damaged));
+    reportOpenings(out, QStringLiteral("\"%PDF-\" and 500 MB of nothing"), damagedOpenings, true);
+    return bench::exitStatus();
 }

@@ -87,7 +87,7 @@ QByteArray shortText(const QString &text)
 XlsFile::XlsFile(const QString &fileName) : m_fileName(fileName), m_file(fileName)
 {
     if (!m_file.open())
-        throw AppError(QStringLiteral("无法创建文件\"%1\"。").arg(QDir::toNativeSeparators(fileName)));
+        throw AppError(m_file.refusal(QStringLiteral("无法创建文件\"%1\"。").arg(QDir::toNativeSeparators(fileName))));
 }
 
 void XlsFile::writeRecord(quint16 code, const QByteArray &data)

@@ -7,11 +7,16 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <poppler-qt6.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -104,30 +109,10 @@ constexpr double MaxOversampling = 4.0;
 // printing a poster never holds its whole picture twice.
 constexpr qint64 StripPixels = 16 * 1024 * 1024;
 
-// Opened without waiting, so a named pipe cannot hold the window; only a
-// regular file is taken.
-std::unique_ptr<QFile> openRegularFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
-}
-
 // A PDF file opens with its header "%PDF-", which readers look for in its
 // first kilobyte; anything else is refused before the library reads through
 // the whole file in search of its objects.
-bool startsLikePdf(QFile &file)
+bool startsLikePdf(QIODevice &file)
 {
     constexpr qint64 HeaderRoom = 1024;
     const bool pdf = file.read(HeaderRoom).contains("%PDF-");
@@ -158,8 +143,77 @@ QRectF visiblePart(const QPainter &painter, const QSizeF &pageSize)
 
 } // namespace
 
-PdfReport::PdfReport(const QString &path, std::unique_ptr<QFile> file, std::unique_ptr<Poppler::Document> document)
-    : m_path(path), m_file(std::move(file)), m_document(std::move(document))
+// The file, read by position. A load given up finds the file ending at its
+// next read, so the library stops soon instead of reading on through a
+// huge file.
+class PdfReport::File final : public QIODevice {
+public:
+    File(int fd, qint64 size, std::shared_ptr<std::atomic<bool>> stop) : m_fd(fd), m_size(size), m_stop(std::move(stop))
+    {
+    }
+    ~File() override
+    {
+        close();
+        ::close(m_fd);
+    }
+    // Opened without waiting, so a named pipe cannot hold the thread; only a
+    // regular file is taken.
+    static std::unique_ptr<File> open(const QString &path, std::shared_ptr<std::atomic<bool>> stop)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        auto file = std::make_unique<File>(fd, qint64(status.st_size), std::move(stop));
+        file->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        return file;
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 at) override
+    {
+        if (!QIODevice::seek(at))
+            return false;
+        m_at = at;
+        return true;
+    }
+    // Reads from the given place without moving the device, so another
+    // thread may read this way while the document reads through the device.
+    qint64 readAt(char *data, qint64 most, qint64 at) const
+    {
+        for (;;) {
+            const ssize_t read = ::pread(m_fd, data, size_t(most), off_t(at));
+            if (read >= 0 || errno != EINTR)
+                return read;
+        }
+    }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (m_stop->load())
+            return 0;
+        const qint64 read = readAt(data, most, m_at);
+        m_at += std::max<qint64>(read, 0);
+        return read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    // Where the next read through the device starts.
+    qint64 m_at = 0;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+};
+
+PdfReport::PdfReport(const QString &path, std::unique_ptr<File> file, std::unique_ptr<Poppler::Document> document,
+                     QList<QSizeF> pageSizes)
+    : m_path(path), m_file(std::move(file)), m_document(std::move(document)), m_pageSizes(std::move(pageSizes))
 {
 }
 
@@ -167,18 +221,107 @@ PdfReport::~PdfReport() = default;
 
 std::unique_ptr<PdfReport> PdfReport::load(const QString &path)
 {
-    std::unique_ptr<QFile> file = openRegularFile(path);
+    return load(path, std::make_shared<std::atomic<bool>>(false));
+}
+
+std::unique_ptr<PdfReport> PdfReport::load(const QString &path, const std::shared_ptr<std::atomic<bool>> &stop)
+{
+    std::unique_ptr<File> file = File::open(path, stop);
     if (!file || !startsLikePdf(*file))
         throw AppError(unreadableText(path));
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
     if (!document || document->isLocked() || document->numPages() < 1)
         throw AppError(unreadableText(path));
-    for (int i = 0; i < document->numPages(); ++i)
-        if (!document->page(i))
+    // Every page is read now, on the loading thread, not while the window waits.
+    QList<QSizeF> sizes;
+    sizes.reserve(document->numPages());
+    for (int i = 0; i < document->numPages(); ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page || stop->load())
             throw AppError(unreadableText(path));
+        sizes << page->pageSizeF();
+    }
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return std::unique_ptr<PdfReport>(new PdfReport(path, std::move(file), std::move(document)));
+    return std::unique_ptr<PdfReport>(new PdfReport(path, std::move(file), std::move(document), std::move(sizes)));
+}
+
+qint64 PdfReport::fileSize() const { return m_file->size(); }
+
+bool PdfReport::copyFile(QIODevice &to, const std::function<bool(qint64)> &step) const
+{
+    constexpr qint64 Chunk = 1 << 20;
+    QByteArray piece(Chunk, Qt::Uninitialized);
+    for (qint64 done = 0; done < m_file->size();) {
+        const qint64 read = m_file->readAt(piece.data(), std::min(Chunk, m_file->size() - done), done);
+        if (read <= 0 || to.write(piece.constData(), read) != read)
+            return false;
+        done += read;
+        if (step && !step(done))
+            return false;
+    }
+    return true;
+}
+
+struct PdfReportLoading::State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+    bool taken = false;
+    std::unique_ptr<PdfReport> report;
+    QString error;
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+};
+
+PdfReportLoading::PdfReportLoading(const QString &path) : m_state(std::make_shared<State>())
+{
+    QThread *taker = QThread::currentThread();
+    std::thread([state = m_state, path, taker] {
+        std::unique_ptr<PdfReport> report;
+        QString error;
+        try {
+            report = PdfReport::load(path, state->stop);
+        } catch (const AppError &refused) {
+            error = refused.text();
+        } catch (const std::exception &) {
+            error = unreadableText(path);
+        }
+        const std::lock_guard lock(state->mutex);
+        if (!state->abandoned) {
+            if (report)
+                report->m_file->moveToThread(taker);
+            state->report = std::move(report);
+            state->error = error;
+        }
+        state->done = true;
+        state->ended.notify_all();
+        // A load let go ends here, its document dropped on this thread.
+    }).detach();
+}
+
+PdfReportLoading::~PdfReportLoading()
+{
+    const std::lock_guard lock(m_state->mutex);
+    if (m_state->taken)
+        return;
+    m_state->abandoned = true;
+    m_state->stop->store(true);
+}
+
+bool PdfReportLoading::wait(std::chrono::milliseconds most)
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->ended.wait_for(lock, most, [this] { return m_state->done; });
+}
+
+std::unique_ptr<PdfReport> PdfReportLoading::take()
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->taken = true;
+    if (!m_state->error.isEmpty())
+        throw AppError(m_state->error);
+    return std::move(m_state->report);
 }
 
 int PdfReport::pageCount() const { return m_document->numPages(); }
@@ -187,7 +330,7 @@ QPageLayout PdfReport::pageLayout(int index) const
 {
     if (m_paper)
         return *m_paper;
-    return paperOf(m_document->page(index)->pageSizeF());
+    return paperOf(m_pageSizes.value(index));
 }
 
 QRectF PdfReport::placeOnPaper(const QSizeF &pageSize) const

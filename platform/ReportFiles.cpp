@@ -89,7 +89,7 @@ bool saveReportPdf(const ReportPages &pages, const QString &path, const ReportPa
     // The file named is replaced only by a whole report.
     ReplacingFile file(path);
     if (!file.open())
-        throw AppError(unwritableText(path));
+        throw AppError(file.refusal(unwritableText(path)));
     ReportPrintResult result = ReportPrintResult::NotStarted;
     {
         QPdfWriter writer(&file.device());
@@ -189,16 +189,18 @@ QStringList exportReportJpeg(const ReportPages &pages, const QString &path, int 
         if (!paintPicture(pages, i, image, scale, pulse))
             return {};
         auto file = std::make_unique<ReplacingFile>(files.at(i));
-        if (!file->open() || !writePicture(image, file->device(), pulse) || !file->finish())
+        if (!file->open())
+            throw AppError(file->refusal(unwritableText(files.at(i))));
+        if (!writePicture(image, file->device(), pulse) || !file->finish())
             throw AppError(unwritableText(files.at(i)));
         made.push_back(std::move(file));
         done = i + 1;
         if (!pulse())
             return {};
     }
-    for (const std::unique_ptr<ReplacingFile> &file : made)
-        if (!file->replace())
-            throw AppError(unwritableText(file->target()));
+    for (size_t i = 0; i < made.size(); ++i)
+        if (!made.at(i)->replace())
+            throw AppError(unwritableText(files.at(qsizetype(i))));
     return files;
 }
 

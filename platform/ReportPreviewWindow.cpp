@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -43,7 +46,13 @@ QString &lastFolder()
 
 void rememberFolder(const QString &file) { lastFolder() = QFileInfo(file).absolutePath(); }
 
-bool sameFile(const QString &a, const QString &b) { return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath(); }
+// Links followed: a name that ends at the file is that file.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString realA = QFileInfo(a).canonicalFilePath();
+    return realA.isEmpty() ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath()
+                           : realA == QFileInfo(b).canonicalFilePath();
+}
 
 // True when none of the files is there yet or the user lets them be replaced.
 bool mayReplace(const QString &caption, const QStringList &files)
@@ -60,18 +69,9 @@ bool mayReplace(const QString &caption, const QStringList &files)
     return prompts().question(caption, text);
 }
 
-bool copyContent(QIODevice &from, QIODevice &to)
-{
-    constexpr qint64 Chunk = 1 << 20;
-    while (!from.atEnd()) {
-        const QByteArray piece = from.read(Chunk);
-        if (piece.isEmpty() || to.write(piece) != piece.size())
-            return false;
-    }
-    return true;
-}
-
 const QString PdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
+// How often the windows are kept alive while a thread works.
+constexpr std::chrono::milliseconds Pulse(20);
 constexpr int DefaultJpegDpi = 150;
 constexpr int MinJpegDpi = 36;
 constexpr int MaxJpegDpi = 600;
@@ -265,12 +265,27 @@ void ReportPreviewWindow::load()
     const QString path = prompts().openFileName(QStringLiteral("打开"), lastFolder(), PdfFilter);
     if (path.isEmpty())
         return;
-    std::unique_ptr<PdfReport> loaded = PdfReport::load(path);
+    std::unique_ptr<PdfReport> loaded = loadWithProgress(path);
+    if (!loaded)
+        return;
     rememberFolder(path);
     m_loaded = std::move(loaded);
     m_name = QFileInfo(path).completeBaseName();
     setWindowTitle(m_name);
     showPages(*m_loaded);
+}
+
+std::unique_ptr<PdfReport> ReportPreviewWindow::loadWithProgress(const QString &path)
+{
+    // A long or damaged file is read on a thread of its own; "取消" leaves it
+    // to end there and the pages shown stay.
+    PdfReportLoading loading(path);
+    const QString label = QStringLiteral("正在打开“%1”……").arg(QFileInfo(path).fileName());
+    ReportProgress progress(QStringLiteral("打开"), [label](int) { return label; }, 0, true);
+    while (!loading.wait(Pulse))
+        if (!progress.step(0))
+            return nullptr;
+    return loading.take();
 }
 
 void ReportPreviewWindow::save()
@@ -283,27 +298,52 @@ void ReportPreviewWindow::save()
     const bool ontoItself = m_loaded && sameFile(path, m_loaded->path());
     if (!ontoItself && !mayReplace(caption, {path}))
         return;
+    bool saved = false;
     if (m_loaded) {
-        copyLoadedFile(path);
+        saved = copyLoadedFile(path);
     } else {
         ReportProgress progress(caption, QStringLiteral("正在保存"), m_report->pageCount());
-        if (!saveReportPdf(*m_report, path, progress.stepper())) {
-            showMessage(QStringLiteral("保存已取消，文件没有保存。"));
-            return;
-        }
+        saved = saveReportPdf(*m_report, path, progress.stepper());
+    }
+    if (!saved) {
+        showMessage(QStringLiteral("保存已取消，文件没有保存。"));
+        return;
     }
     rememberFolder(path);
 }
 
-void ReportPreviewWindow::copyLoadedFile(const QString &path) const
+bool ReportPreviewWindow::copyLoadedFile(const QString &path) const
 {
     // The file as it was: its text stays as selectable as it came.
     if (sameFile(path, m_loaded->path()))
-        return;
-    QFile source(m_loaded->path());
+        return true;
+    const QString unwritable = QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(path));
     ReplacingFile copy(path);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open() || !copyContent(source, copy.device()) || !copy.replace())
-        throw AppError(QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(path)));
+    if (!copy.open())
+        throw AppError(copy.refusal(unwritable));
+    // A long file is copied on a thread of its own, with the progress window.
+    constexpr qint64 Megabyte = 1 << 20;
+    const int megabytes = int((m_loaded->fileSize() + Megabyte - 1) / Megabyte);
+    ReportProgress progress(
+        QStringLiteral("保存"),
+        [megabytes](int done) { return QStringLiteral("正在保存，已完成 %1 / %2 MB……").arg(done).arg(megabytes); },
+        megabytes, true);
+    std::atomic<bool> goOn{true};
+    std::future<bool> copied = std::async(std::launch::async, [&] {
+        return m_loaded->copyFile(copy.device(), [&](qint64 done) {
+            progress.setDone(int(done / Megabyte));
+            return goOn.load();
+        });
+    });
+    while (copied.wait_for(Pulse) == std::future_status::timeout)
+        if (!progress.step(progress.done()))
+            goOn = false;
+    const bool whole = copied.get();
+    if (!goOn)
+        return false;
+    if (!whole || !copy.replace())
+        throw AppError(unwritable);
+    return true;
 }
 
 void ReportPreviewWindow::print()

@@ -54,7 +54,10 @@ private:
     void buildToolBar();
     void buildFindBar();
     void showPages(const ReportPages &pages);
-    void copyLoadedFile(const QString &path) const;
+    // Null when "取消" was pressed.
+    std::unique_ptr<PdfReport> loadWithProgress(const QString &path);
+    // False when "取消" was pressed; the file is then as it was.
+    bool copyLoadedFile(const QString &path) const;
     // Page setup of a loaded file, which cannot be laid out again: its pages
     // are scaled onto the paper chosen.
     void fitLoadedFile();

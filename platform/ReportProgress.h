@@ -28,6 +28,7 @@ public:
 
     // From any thread: how much is done.
     void setDone(int done) { m_done.store(done); }
+    int done() const { return m_done.load(); }
     // For work on the user-interface thread, after each piece: lets the
     // windows paint and the button be pressed; false once it was.
     bool step(int done);

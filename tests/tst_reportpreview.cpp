@@ -7,6 +7,7 @@
 #include "platform/FolderOpener.h"
 #include "platform/PdfReport.h"
 #include "platform/PreparedReport.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Report.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPages.h"
@@ -15,6 +16,8 @@
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportSheet.h"
 #include "platform/ReportTextCells.h"
+#include "support/FileSizeLimit.h"
+#include "support/FolderWithoutNewFiles.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
@@ -37,6 +40,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
@@ -430,6 +435,82 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// One of the files the programs write, made through its own action with its
+// dialogs answered: "actSave" (the prepared statement as PDF), "loaded" (a
+// saved statement loaded back and saved again), "actExportExcel",
+// "actExportJpeg" (a one-page statement at 72 dpi) and "grid" (a list's
+// Excel export).
+struct WrittenFile {
+    QString output;
+    std::unique_ptr<StatementFixture> preview;
+    std::unique_ptr<TestDataModule> data;
+    std::unique_ptr<ScriptedPrompts> gridPrompts;
+    KqrGrid grid;
+
+    explicit WrittenFile(const QString &kind, int lines = 5) : output(kind)
+    {
+        if (output == QLatin1String("grid")) {
+            data = std::make_unique<TestDataModule>();
+            gridPrompts = std::make_unique<ScriptedPrompts>();
+            data->exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) "
+                                      "values('杭州康宁大药房','0571-88886666','河西路8号','HZKNDYF')"));
+            DemoDM->qcx->setSql(QStringLiteral("select * from x_khmcb order by iid"));
+            DemoDM->qcx->open();
+            grid.setQuery(DemoDM->qcx);
+            grid.setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称"), 150},
+                             {QStringLiteral("khdh"), QStringLiteral("客户电话"), 100}});
+            return;
+        }
+        preview = std::make_unique<StatementFixture>(lines);
+        if (output == QLatin1String("loaded")) {
+            const QString saved = preview->folder.file(QStringLiteral("早先.pdf"));
+            preview->triggerWithFile("actSave", saved);
+            preview->triggerWithFile("actLoad", saved);
+            if (!preview->window->showsLoadedFile())
+                QTest::qFail("the saved statement did not load", __FILE__, __LINE__);
+        }
+    }
+    ScriptedPrompts &prompts() { return preview ? preview->prompts : *gridPrompts; }
+    // Writes to that name; replacing says whether the preview will ask
+    // before replacing a file there (and is told yes).
+    void writeTo(const QString &path, bool replacing)
+    {
+        prompts().answerText(path);
+        setFileOpener([](const QString &) { return true; });
+        setFolderOpener([](const QString &) {});
+        if (!preview) {
+            runGuarded([&] { ExportDbGridToXls(DemoDM->qcx, &grid); });
+        } else {
+            if (replacing)
+                prompts().answerYes();
+            if (output == QLatin1String("actExportJpeg"))
+                prompts().answerText(QStringLiteral("72"));
+            preview->action(output == QLatin1String("loaded") ? "actSave" : output.toLatin1().constData())->trigger();
+        }
+        setFileOpener({});
+        setFolderOpener({});
+    }
+};
+
+// A whole file of the kind its name says: the start and the end its format
+// writes.
+bool isWholeFile(const QByteArray &content, const QString &name)
+{
+    if (name.endsWith(QLatin1String(".pdf")))
+        return content.startsWith("%PDF-") && content.trimmed().endsWith("%%EOF");
+    if (name.endsWith(QLatin1String(".xls")))
+        return content.startsWith(QByteArray("\x09\x00", 2)) && content.endsWith(QByteArray("\x0A\x00\x00\x00", 4));
+    return content.startsWith("\xFF\xD8") && content.endsWith("\xFF\xD9");
+}
+
+QWidget *shownProgressWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
 
 } // namespace
 
@@ -474,6 +555,12 @@ private slots:
     void longFindCancels();
     void failedWritesKeepTheOldFile_data();
     void failedWritesKeepTheOldFile();
+    void savesFollowLinks_data();
+    void savesFollowLinks();
+    void folderTakingNoNewFile_data();
+    void folderTakingNoNewFile();
+    void failedOverwriteInPlaceKeepsTheOldBytes();
+    void longLoadShowsProgressAndCancels();
 
 private:
     QStringList m_slipNumbers;
@@ -639,6 +726,8 @@ void TestReportPreview::loadRefusesDamagedFiles_data()
                                << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
     // Refused by its first bytes, before the library reads it through.
     QTest::newRow("2 GB of nothing") << QStringLiteral("sparse") << QByteArray();
+    // Read through on its own thread before it is refused.
+    QTest::newRow("a PDF header, then 64 MB of nothing") << QStringLiteral("sparse") << QByteArray("%PDF-1.4\n");
     QTest::newRow("a PDF behind a page of other text")
         << QStringLiteral("file") << QByteArray(2048, '#') + handMadePdf("/MediaBox [0 0 200 200]", "0 0 m 10 10 l S");
     QTest::newRow("named pipe") << QStringLiteral("pipe") << QByteArray();
@@ -655,8 +744,8 @@ void TestReportPreview::loadRefusesDamagedFiles()
     if (kind == QLatin1String("file"))
         writeFile(path, content);
     else if (kind == QLatin1String("sparse")) {
-        writeFile(path, {});
-        QVERIFY(QFile::resize(path, qint64(2) << 30));
+        writeFile(path, content);
+        QVERIFY(QFile::resize(path, content.isEmpty() ? qint64(2) << 30 : qint64(64) << 20));
     }
     else if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -1501,43 +1590,10 @@ void TestReportPreview::failedWritesKeepTheOldFile()
     const QByteArray old = "上次导出的文件，" + QByteArray(20000, 'o');
     writeFile(path, old);
 
-    std::unique_ptr<StatementFixture> preview;
-    std::unique_ptr<TestDataModule> data;
-    std::unique_ptr<ScriptedPrompts> gridPrompts;
-    KqrGrid grid;
-    if (output == QLatin1String("grid")) {
-        data = std::make_unique<TestDataModule>();
-        gridPrompts = std::make_unique<ScriptedPrompts>();
-        data->exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) "
-                                  "values('杭州康宁大药房','0571-88886666','河西路8号','HZKNDYF')"));
-        DemoDM->qcx->setSql(QStringLiteral("select * from x_khmcb order by iid"));
-        DemoDM->qcx->open();
-        grid.setQuery(DemoDM->qcx);
-        grid.setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称"), 150},
-                         {QStringLiteral("khdh"), QStringLiteral("客户电话"), 100}});
-    } else {
-        preview = std::make_unique<StatementFixture>(5);
-        if (output == QLatin1String("loaded")) {
-            const QString saved = preview->folder.file(QStringLiteral("早先.pdf"));
-            preview->triggerWithFile("actSave", saved);
-            preview->triggerWithFile("actLoad", saved);
-            QVERIFY(preview->window->showsLoadedFile());
-        }
-    }
+    WrittenFile written(output);
     QVERIFY(full ? disk.fill() : disk.makeReadOnly());
-
-    ScriptedPrompts &prompts = preview ? preview->prompts : *gridPrompts;
-    prompts.answerText(path);
-    if (preview) {
-        prompts.answerYes();
-        if (output == QLatin1String("actExportJpeg"))
-            prompts.answerText(QStringLiteral("72"));
-        setFileOpener([](const QString &) { return true; });
-        preview->action(output == QLatin1String("loaded") ? "actSave" : output.toLatin1().constData())->trigger();
-        setFileOpener({});
-    } else {
-        runGuarded([&] { ExportDbGridToXls(DemoDM->qcx, &grid); });
-    }
+    ScriptedPrompts &prompts = written.prompts();
+    written.writeTo(path, true);
 
     QCOMPARE(prompts.pendingAnswers(), 0);
     QCOMPARE(prompts.messages(), QStringList{message.arg(QDir::toNativeSeparators(path))});
@@ -1546,6 +1602,204 @@ void TestReportPreview::failedWritesKeepTheOldFile()
     QStringList left = QDir(disk.path()).entryList(QDir::Files);
     left.removeOne(QStringLiteral("filling"));
     QCOMPARE(left, QStringList{file});
+}
+
+void TestReportPreview::savesFollowLinks_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("chain");
+    const QList<QPair<QString, QString>> outputs = {{"actSave", "对账单.pdf"},
+                                                    {"loaded", "对账单.pdf"},
+                                                    {"actExportExcel", "对账单.xls"},
+                                                    {"actExportJpeg", "对账单.jpg"},
+                                                    {"grid", "客户.xls"}};
+    for (const auto &[output, file] : outputs)
+        for (const char *chain : {"two links", "ending nowhere", "in a circle"})
+            QTest::addRow("%s, %s", qPrintable(output), chain) << output << file << QString::fromLatin1(chain);
+}
+
+void TestReportPreview::savesFollowLinks()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, file);
+    QFETCH(QString, chain);
+    WrittenFile written(output);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    QVERIFY(folder.mkdir(QStringLiteral("真的")) && folder.mkdir(QStringLiteral("链接")));
+    // The name chosen links, relatively, to a link in another folder, which
+    // links to the real file by its full path.
+    const QString chosen = folder.filePath(file);
+    const QString middle = folder.filePath(QStringLiteral("链接/") + file);
+    const QString real = folder.filePath(QStringLiteral("真的/") + file);
+    const QByteArray old = "上次导出的文件，" + QByteArray(2000, 'o');
+    QString middleTarget = real;
+    if (chain == QLatin1String("two links"))
+        writeFile(real, old);
+    else if (chain == QLatin1String("ending nowhere"))
+        middleTarget = folder.filePath(QStringLiteral("真的/没有了.") + QFileInfo(file).suffix());
+    else
+        middleTarget = QStringLiteral("../") + file;
+    QVERIFY(QFile::link(QStringLiteral("链接/") + file, chosen));
+    QVERIFY(QFile::link(middleTarget, middle));
+
+    written.writeTo(chosen, chain == QLatin1String("two links"));
+
+    QCOMPARE(written.prompts().pendingAnswers(), 0);
+    const QStringList grid = output == QLatin1String("grid") ? QStringList{QStringLiteral("数据导出完毕！")} : QStringList();
+    if (chain == QLatin1String("two links")) {
+        QCOMPARE(written.prompts().messages(), grid);
+        QVERIFY(isWholeFile(contentOf(real), file));
+    } else {
+        const QString refusal = chain == QLatin1String("ending nowhere")
+                                    ? QStringLiteral("文件“%1”是链接，它最终指向的文件“%2”不存在，无法写入！")
+                                          .arg(QDir::toNativeSeparators(chosen),
+                                               QDir::toNativeSeparators(QFileInfo(QFileInfo(middleTarget).path()).canonicalFilePath()
+                                                                        + QLatin1Char('/') + QFileInfo(middleTarget).fileName()))
+                                    : QStringLiteral("文件“%1”是链接，它的链接绕成了一圈，没有指向任何文件，无法写入！")
+                                          .arg(QDir::toNativeSeparators(chosen));
+        QCOMPARE(written.prompts().messages(), QStringList{refusal});
+    }
+    // Both links stay links to where they led, and nothing else is written.
+    QCOMPARE(QFile::symLinkTarget(chosen), middle);
+    QCOMPARE(QFile::symLinkTarget(middle), QDir::cleanPath(QDir(folder.filePath(QStringLiteral("链接"))).absoluteFilePath(middleTarget)));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("链接"))).entryList(QDir::Files | QDir::System), QStringList{file});
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("真的"))).entryList(QDir::Files),
+             chain == QLatin1String("two links") ? QStringList{file} : QStringList());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::System), QStringList{file});
+}
+
+void TestReportPreview::folderTakingNoNewFile_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("message"); // %1: the file, when the overwrite fails
+    const QString unwritable = QStringLiteral("文件“%1”无法写入！");
+    const QString notWritten = QStringLiteral("写入文件\"%1\"失败。");
+    for (const bool full : {false, true}) {
+        const char *where = full ? "on a full disk" : "with room";
+        // A full disk fails only a file that grows by more than the page its old content holds.
+        QTest::addRow("PDF save %s", where) << "actSave" << "对账单.pdf" << 5 << full << unwritable;
+        QTest::addRow("loaded PDF save %s", where) << "loaded" << "对账单.pdf" << 5 << full << unwritable;
+        QTest::addRow("Excel export %s", where) << "actExportExcel" << "对账单.xls" << 60 << full << notWritten;
+        QTest::addRow("JPEG export %s", where) << "actExportJpeg" << "对账单.jpg" << 5 << full << unwritable;
+    }
+    QTest::addRow("grid export with room") << "grid" << "客户.xls" << 0 << false << notWritten;
+}
+
+void TestReportPreview::folderTakingNoNewFile()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, file);
+    QFETCH(int, lines);
+    QFETCH(bool, full);
+    QFETCH(QString, message);
+    std::unique_ptr<SmallMount> disk;
+    QTemporaryDir roomy;
+    QString folder = roomy.path();
+    if (full) {
+        disk = std::make_unique<SmallMount>();
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no full disk to write to: ") + disk->reason()));
+        folder = disk->path();
+    }
+    const QString path = QDir(folder).filePath(file);
+    const QByteArray old = "上次导出的文件";
+    writeFile(path, old);
+    WrittenFile written(output, lines);
+    if (disk)
+        QVERIFY(disk->fill());
+    QStringList before = QDir(folder).entryList(QDir::Files);
+    {
+        FolderWithoutNewFiles noNewFiles(folder, path);
+        QVERIFY(noNewFiles.takesNoNewFile());
+        written.writeTo(path, true);
+    }
+
+    QCOMPARE(written.prompts().pendingAnswers(), 0);
+    if (full) {
+        QCOMPARE(written.prompts().messages(), QStringList{message.arg(QDir::toNativeSeparators(path))});
+        QCOMPARE(contentOf(path), old);
+    } else {
+        const QStringList grid = output == QLatin1String("grid") ? QStringList{QStringLiteral("数据导出完毕！")} : QStringList();
+        QCOMPARE(written.prompts().messages(), grid);
+        QVERIFY(isWholeFile(contentOf(path), file));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+}
+
+void TestReportPreview::failedOverwriteInPlaceKeepsTheOldBytes()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("对账单.pdf"));
+    const QByteArray old = "上次导出的文件，" + QByteArray(3000, 'o');
+    writeFile(path, old);
+    const QByteArray made = "%PDF-1.4\n" + QByteArray(200000, 'n');
+    FolderWithoutNewFiles noNewFiles(dir.path(), path);
+    QVERIFY(noNewFiles.takesNoNewFile());
+    ReplacingFile file(path);
+    QVERIFY(file.open());
+    QCOMPARE(file.device().write(made), made.size());
+    QVERIFY(file.finish());
+    {
+        // The file may take only part of the new content: the overwrite
+        // fails halfway, after its first bytes have changed.
+        const FileSizeLimit limit(50000);
+        QVERIFY(!file.replace());
+    }
+    QCOMPARE(contentOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("对账单.pdf")});
+}
+
+void TestReportPreview::longLoadShowsProgressAndCancels()
+{
+    StatementFixture f(5);
+    showActive(*f.window);
+    // A header and then gigabytes of nothing: read through, it takes seconds.
+    const QString path = f.folder.file(QStringLiteral("大.pdf"));
+    writeFile(path, "%PDF-1.4\n");
+    QVERIFY(QFile::resize(path, qint64(4) << 30));
+    const ReportPages *before = &f.window->pages();
+    const QString title = f.window->windowTitle();
+
+    // Ticks while the load runs, and presses "取消" once the progress window shows.
+    int ticks = 0;
+    int ticksWhenShown = -1;
+    QString shownText;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        QWidget *progress = shownProgressWindow();
+        if (ticksWhenShown >= 0 || !progress)
+            return;
+        ticksWhenShown = ticks;
+        shownText = progress->findChild<QLabel *>()->text();
+        QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    ticker.start();
+    f.triggerWithFile("actLoad", path);
+    ticker.stop();
+
+    QCOMPARE(shownText, QStringLiteral("正在打开“大.pdf”……"));
+    QVERIFY2(ticksWhenShown > 1, qPrintable(QString::number(ticksWhenShown)));
+    QVERIFY(f.prompts.messages().isEmpty());
+    QVERIFY(!f.window->showsLoadedFile());
+    QCOMPARE(&f.window->pages(), before);
+    QCOMPARE(f.window->windowTitle(), title);
+    QCOMPARE(f.window->pageBox()->text(), QStringLiteral("1 / 1"));
+    QVERIFY(!shownProgressWindow());
+
+    // The window opens a good file at once afterwards.
+    const QString good = f.folder.file(QStringLiteral("好的.pdf"));
+    f.triggerWithFile("actSave", good);
+    f.triggerWithFile("actLoad", good);
+    QVERIFY(f.prompts.messages().isEmpty());
+    QVERIFY(f.window->showsLoadedFile());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("好的"));
 }
 
 QTEST_MAIN(TestReportPreview)
