@@ -477,7 +477,8 @@ private slots:
 
 private:
     QStringList m_slipNumbers;
-    QStringList m_slipsOverMonths;
+    ReportData m_pharmacy;
+    ReportData m_pharmacyLongCodes;
 };
 
 void TestReportPreview::initTestCase()
@@ -485,9 +486,11 @@ void TestReportPreview::initTestCase()
     installReportSheetWriter();
     QCOMPARE(shopSlipNumbers().first().size(), 14);
     m_slipNumbers = shopSlipNumbers();
-    // Two slips a day from mid-November: three months of a statement.
-    Clock::setNow(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
-    m_slipsOverMonths = systemSlipNumbers(120, 2);
+    // A slip a day over four months.
+    Clock::setNow(QDateTime(QDate(2026, 11, 1), QTime(9, 0)));
+    const QStringList pharmacySlips = systemSlipNumbers(120, 1);
+    m_pharmacy = pharmacyStatement(pharmacySlips);
+    m_pharmacyLongCodes = pharmacyStatement(pharmacySlips, true);
 }
 
 void TestReportPreview::toolBarInOrder()
@@ -924,51 +927,104 @@ void TestReportPreview::sheetCells()
 void TestReportPreview::exportExcel_data()
 {
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("the statement as prepared") << false;
-    QTest::newRow("the statement saved and loaded") << true;
+    QTest::addColumn<bool>("longCodes");
+    QTest::newRow("the statement as prepared") << false << false;
+    QTest::newRow("the statement saved and loaded") << true << false;
+    QTest::newRow("saved and loaded, with codes of up to 20 characters") << true << true;
 }
 
-void TestReportPreview::exportExcel()
-{
-    QFETCH(bool, loaded);
-    const ReportData data = shopStatementAsBuilt(m_slipsOverMonths);
-    StatementFixture f(data);
-    QVERIFY(f.window->pages().pageCount() >= 3);
-    if (loaded) {
-        const QString saved = f.folder.file(QStringLiteral("对账单.pdf"));
-        f.triggerWithFile("actSave", saved);
-        f.triggerWithFile("actLoad", saved);
-        QVERIFY(f.window->showsLoadedFile());
-    }
-    QStringList opened;
-    setFileOpener([&opened](const QString &path) {
-        opened << path;
-        return true;
-    });
-    const QString path = f.folder.file(QStringLiteral("对账单.xls"));
-    f.triggerWithFile("actExportExcel", path);
-    setFileOpener({});
-    QCOMPARE(f.prompts.shown().last().filter, QStringLiteral("Excel 文件 (*.xls)"));
-    QVERIFY(f.prompts.messages().isEmpty());
-    QCOMPARE(opened, QStringList{path});
+namespace {
 
-    // Every value of every page under its own title, numbers as numbers;
-    // the sheet's head once, no page numbers, the closing band last. A
-    // loaded file knows no bands: its pages' heads and feet stay.
-    const QJsonObject sheet = readXlsBack(path);
-    const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
-                                "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
-    const QStringList fields = {"strdrq", "ddbh", "spmc", "xhgg", "dw", "ddsl", "dj", "ddje", "yfkje", "qkje", "bzsm"};
-    const QStringList numbers = {"ddsl", "dj", "ddje", "yfkje", "qkje"};
-    const auto text = [](const QString &value) { return QJsonArray({QStringLiteral("text"), value}); };
-    const auto sheetRow = [&sheet](int row) {
+// The first eleven cells of every row of a sheet read back, an empty cell as ["empty"].
+QList<QJsonArray> sheetRows(const QJsonObject &sheet)
+{
+    QList<QJsonArray> rows;
+    for (int row = 0; row < sheet.value(QStringLiteral("nrows")).toInt(); ++row) {
         QJsonArray cells;
         for (int column = 0; column < 11; ++column) {
             const QJsonArray cell = xlsCell(sheet, row, column);
             cells << (cell.isEmpty() || cell.at(0) == QStringLiteral("empty") ? QJsonArray{QStringLiteral("empty")} : cell);
         }
-        return cells;
-    };
+        rows << cells;
+    }
+    return rows;
+}
+
+QString compact(const QJsonArray &cells) { return QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)); }
+
+// What sets the rows apart from the wanted ones: how many there are, the
+// goods names (third cell) not found whole, and the first rows that differ.
+QString sheetDifferences(const QList<QJsonArray> &rows, const QList<QJsonArray> &wanted)
+{
+    QStringList names;
+    for (const QJsonArray &row : rows)
+        names << row.at(2).toArray().at(1).toString();
+    QSet<QString> wantedNames;
+    for (const QJsonArray &row : wanted)
+        if (row.at(2).toArray().at(0) == QStringLiteral("text"))
+            wantedNames << row.at(2).toArray().at(1).toString();
+    const qsizetype cut = std::count_if(wantedNames.cbegin(), wantedNames.cend(),
+                                        [&names](const QString &name) { return !names.contains(name); });
+    QString text = QStringLiteral("%1 rows for %2; %3 of %4 goods names not whole")
+                       .arg(rows.size())
+                       .arg(wanted.size())
+                       .arg(cut)
+                       .arg(wantedNames.size());
+    int shown = 0;
+    for (qsizetype row = 0; row < std::max(rows.size(), wanted.size()) && shown < 4; ++row)
+        if (rows.value(row) != wanted.value(row)) {
+            text += QStringLiteral("\nrow %1: %2\nwanted: %3").arg(row + 1).arg(compact(rows.value(row)), compact(wanted.value(row)));
+            ++shown;
+        }
+    return text;
+}
+
+// Whether a later line of some cell on the pages starts with a digit.
+bool someCellGoesOnWithADigit(const ReportPages &pages)
+{
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        QSet<int> started;
+        for (const ReportTextBox &box : pages.pageText(page)) {
+            if (box.cell >= 0 && started.contains(box.cell) && !box.text.isEmpty() && box.text.front().isDigit())
+                return true;
+            started << box.cell;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void TestReportPreview::exportExcel()
+{
+    QFETCH(bool, loaded);
+    QFETCH(bool, longCodes);
+    const ReportData &data = longCodes ? m_pharmacyLongCodes : m_pharmacy;
+    StatementFixture f(data);
+    QVERIFY(f.window->pages().pageCount() >= 5);
+    // The data has what breaks a line-by-line reading: a remark that goes on
+    // with digits at its next line's start.
+    QVERIFY(someCellGoesOnWithADigit(f.window->pages()));
+    QStringList opened;
+    setFileOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const QString preparedPath = f.folder.file(QStringLiteral("对账单.xls"));
+    f.triggerWithFile("actExportExcel", preparedPath);
+    QCOMPARE(f.prompts.shown().last().filter, QStringLiteral("Excel 文件 (*.xls)"));
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(opened, QStringList{preparedPath});
+    const QList<QJsonArray> prepared = sheetRows(readXlsBack(preparedPath));
+
+    // Every value of every page under its own title, numbers as numbers,
+    // empty cells empty; the sheet's head once, no page numbers, the
+    // closing band last.
+    const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
+                                "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
+    const QStringList fields = {"strdrq", "ddbh", "spmc", "xhgg", "dw", "ddsl", "dj", "ddje", "yfkje", "qkje", "bzsm"};
+    const QStringList numbers = {"ddsl", "dj", "ddje", "yfkje", "qkje"};
+    const auto text = [](const QString &value) { return QJsonArray({QStringLiteral("text"), value}); };
     QList<QJsonArray> wanted;
     for (const QVariantMap &line : data.rows.first().details) {
         QJsonArray cells;
@@ -984,47 +1040,34 @@ void TestReportPreview::exportExcel()
     while (closing.size() < 11)
         closing << QJsonArray{QStringLiteral("empty")};
     wanted << closing;
+    QJsonArray titleCells;
+    for (const QString &title : titles)
+        titleCells << text(title);
+    const qsizetype titleRow = prepared.indexOf(titleCells);
+    QVERIFY(titleRow >= 0);
+    const QList<QJsonArray> head = prepared.first(titleRow + 1);
+    const QList<QJsonArray> body = prepared.sliced(titleRow + 1);
+    QVERIFY2(body == wanted, qPrintable(sheetDifferences(body, wanted)));
 
-    const int rows = sheet.value(QStringLiteral("nrows")).toInt();
-    int titleRow = 0;
-    while (titleRow < rows && xlsCell(sheet, titleRow, 0) != text(titles.first()))
-        ++titleRow;
-    QVERIFY(titleRow < rows);
-    for (int column = 0; column < titles.size(); ++column)
-        QCOMPARE(xlsCell(sheet, titleRow, column), text(titles.at(column)));
-    QList<QJsonArray> head;
-    for (int row = 0; row <= titleRow; ++row)
-        head << sheetRow(row);
-    static const QRegularExpression pageNumber(QStringLiteral("^第\\s*\\d+\\s*页"));
-    const auto pageFoot = [&](int row) { return pageNumber.match(xlsCell(sheet, row, 0).at(1).toString()).hasMatch(); };
-    qsizetype next = 0;
-    for (int row = titleRow + 1; row < rows; ++row) {
-        const QJsonArray cells = sheetRow(row);
-        if (loaded && (head.contains(cells) || pageFoot(row)))
-            continue;
-        // A loaded file's long goods name that broke before its bracket reads
-        // on in lines of their own, in the first cell: its cell holds the
-        // name's start.
-        const auto nameGoesOn = [&] {
-            const QString name = wanted.value(next - 1).at(2).toArray().at(1).toString();
-            return loaded && next > 0 && cells.at(0).toArray().at(0) == QStringLiteral("text") &&
-                   name.contains(cells.at(0).toArray().at(1).toString()) &&
-                   std::all_of(cells.begin() + 1, cells.end(), [](const QJsonValue &cell) { return cell.toArray().at(0) == QStringLiteral("empty"); });
-        };
-        if (nameGoesOn())
-            continue;
-        QJsonArray line = wanted.value(next);
-        if (loaded && cells.at(2).toArray().at(0) == QStringLiteral("text") &&
-            line.at(2).toArray().at(1).toString().startsWith(cells.at(2).toArray().at(1).toString()))
-            line[2] = cells.at(2);
-        QVERIFY2(next < wanted.size(), qPrintable(QStringLiteral("row %1 is extra").arg(row + 1)));
-        QVERIFY2(cells == line, qPrintable(QStringLiteral("row %1: %2\nwanted: %3")
-                                               .arg(row + 1)
-                                               .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)),
-                                                    QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)))));
-        ++next;
+    if (loaded) {
+        // The statement saved and loaded exports as it was prepared, cell
+        // by cell. A loaded file knows no bands: its pages' heads and feet
+        // stay, and are left out here.
+        const QString saved = f.folder.file(QStringLiteral("对账单.pdf"));
+        f.triggerWithFile("actSave", saved);
+        f.triggerWithFile("actLoad", saved);
+        QVERIFY(f.window->showsLoadedFile());
+        const QString path = f.folder.file(QStringLiteral("对账单_读回.xls"));
+        f.triggerWithFile("actExportExcel", path);
+        QVERIFY(f.prompts.messages().isEmpty());
+        QList<QJsonArray> rows = sheetRows(readXlsBack(path));
+        static const QRegularExpression pageNumber(QStringLiteral("^第\\s*\\d+\\s*页"));
+        for (qsizetype row = rows.size() - 1; row > titleRow; --row)
+            if (head.contains(rows.at(row)) || pageNumber.match(rows.at(row).at(0).toArray().at(1).toString()).hasMatch())
+                rows.removeAt(row);
+        QVERIFY2(rows == prepared, qPrintable(sheetDifferences(rows, prepared)));
     }
-    QCOMPARE(next, wanted.size());
+    setFileOpener({});
 
     // No program for the file: the window says where it is.
     setFileOpener([](const QString &) { return false; });
