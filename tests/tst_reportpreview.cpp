@@ -953,23 +953,18 @@ QList<QJsonArray> sheetRows(const QJsonObject &sheet)
 QString compact(const QJsonArray &cells) { return QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)); }
 
 // What sets the rows apart from the wanted ones: how many there are, the
-// goods names (third cell) not found whole, and the first rows that differ.
+// wanted rows whose goods name (third cell) is nowhere whole, and the first
+// rows that differ.
 QString sheetDifferences(const QList<QJsonArray> &rows, const QList<QJsonArray> &wanted)
 {
-    QStringList names;
+    const auto name = [](const QJsonArray &row) { return row.at(2).toArray().at(1).toString(); };
+    QSet<QString> names;
     for (const QJsonArray &row : rows)
-        names << row.at(2).toArray().at(1).toString();
-    QSet<QString> wantedNames;
-    for (const QJsonArray &row : wanted)
-        if (row.at(2).toArray().at(0) == QStringLiteral("text"))
-            wantedNames << row.at(2).toArray().at(1).toString();
-    const qsizetype cut = std::count_if(wantedNames.cbegin(), wantedNames.cend(),
-                                        [&names](const QString &name) { return !names.contains(name); });
-    QString text = QStringLiteral("%1 rows for %2; %3 of %4 goods names not whole")
-                       .arg(rows.size())
-                       .arg(wanted.size())
-                       .arg(cut)
-                       .arg(wantedNames.size());
+        names << name(row);
+    const qsizetype cut = std::count_if(wanted.cbegin(), wanted.cend(), [&](const QJsonArray &row) {
+        return row.at(2).toArray().at(0) == QStringLiteral("text") && !names.contains(name(row));
+    });
+    QString text = QStringLiteral("%1 rows for %2; %3 goods names not whole").arg(rows.size()).arg(wanted.size()).arg(cut);
     int shown = 0;
     for (qsizetype row = 0; row < std::max(rows.size(), wanted.size()) && shown < 4; ++row)
         if (rows.value(row) != wanted.value(row)) {
