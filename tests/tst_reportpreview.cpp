@@ -232,6 +232,48 @@ QByteArray writtenPdf(const QPageLayout &paper, const QString &rightText)
     return buffer.data();
 }
 
+// A one-page A4 PDF of table lines in a 7-point font, each line under the
+// one before at the font's line spacing, as a cell's lines print; a line
+// that starts with "+" stands 1.5 points further down, as the next row of a
+// table with the least padding. Texts of a line are parted by "|", each
+// "x:text" (its left edge at x), "cx:text" (centred on x) or "rx:text" (its
+// right edge at x), in points.
+QByteArray tableLinesPdf(const QStringList &lines)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPointSizeF(7);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &writer);
+        double top = 100;
+        for (QString line : lines) {
+            if (line.startsWith(QLatin1Char('+'))) {
+                top += 1.5;
+                line.remove(0, 1);
+            }
+            for (const QString &item : line.split(QLatin1Char('|'))) {
+                const qsizetype colon = item.indexOf(QLatin1Char(':'));
+                const QString place = item.left(colon);
+                const QString text = item.mid(colon + 1);
+                const double width = metrics.horizontalAdvance(text);
+                const double x = place.mid(place.front().isLetter() ? 1 : 0).toDouble();
+                const double left = place.startsWith(QLatin1Char('c'))   ? x - width / 2
+                                     : place.startsWith(QLatin1Char('r')) ? x - width
+                                                                           : x;
+                painter.drawText(QPointF(left, top + metrics.ascent()), text);
+            }
+            top += metrics.lineSpacing();
+        }
+    }
+    return buffer.data();
+}
+
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -453,6 +495,8 @@ private slots:
     void loadedReportPrintsThroughTheDialog();
     void sheetCells_data();
     void sheetCells();
+    void loadedCellLines_data();
+    void loadedCellLines();
     void exportExcel_data();
     void exportExcel();
     void exportJpeg_data();
@@ -922,6 +966,49 @@ void TestReportPreview::sheetCells()
             QCOMPARE(cell, wanted);
         }
     }
+}
+
+void TestReportPreview::loadedCellLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("a name beside a short centred code goes on inside its bracket")
+        << QStringList{"0:2026-11-08|60:血糖试纸（葡萄|c150:12345", "60:糖脱氢酶法）50", "60:片/盒"}
+        << QStringList{"2026-11-08", "血糖试纸（葡萄糖脱氢酶法）50片/盒", "12345"};
+    QTest::newRow("a name beside no code, its next line opening a bracket")
+        << QStringList{"0:2026-11-05|60:蒲地蓝消炎口服|r230:8.40", "60:液（10ml×10", "60:支）"}
+        << QStringList{"2026-11-05", "蒲地蓝消炎口服液（10ml×10支）", "8.40"};
+    QTest::newRow("a remark goes on with digits at a line's start")
+        << QStringList{"0:2026-11-27|60:客户付款|r180:7000.35|190:支付宝转账，对方户名", "190:杭州仁和，流水号",
+                       "190:2026121588800012"}
+        << QStringList{"2026-11-27", "客户付款", "7000.35", "支付宝转账，对方户名杭州仁和，流水号2026121588800012"};
+    QTest::newRow("a name and a remark go on on the same line")
+        << QStringList{"0:2026-11-09|60:复方氨酚烷胺片|190:随货同行单两份，批", "60:（感冒灵颗粒加|190:号20261105A"}
+        << QStringList{"2026-11-09", "复方氨酚烷胺片（感冒灵颗粒加", "随货同行单两份，批号20261105A"};
+    QTest::newRow("a centred code goes on centred")
+        << QStringList{"0:2026-11-08|60:血糖试纸|c150:8690012345678", "c150:9012345"}
+        << QStringList{"2026-11-08", "血糖试纸", "86900123456789012345"};
+    QTest::newRow("the next row starts afresh, close under the last")
+        << QStringList{"0:2026-11-01|60:阿莫西林胶囊", "+0:2026-11-02|60:连花清瘟胶囊"}
+        << QStringList{"2026-11-01", "阿莫西林胶囊", "2026-11-02", "连花清瘟胶囊"};
+    QTest::newRow("a line with a text that goes on with nothing above starts a row")
+        << QStringList{"0:A01|60:复方氨酚烷胺片", "60:（感冒灵颗粒|r180:3.00"}
+        << QStringList{"A01", "复方氨酚烷胺片", "（感冒灵颗粒", "3.00"};
+}
+
+// A loaded page's cells, read by where their lines stand.
+void TestReportPreview::loadedCellLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, cells);
+    const TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("lines.pdf"));
+    writeFile(path, tableLinesPdf(lines));
+    const std::unique_ptr<PdfReport> pdf = PdfReport::load(path);
+    QStringList read;
+    for (const ReportTextCell &cell : reportTextCells(pdf->pageText(0)))
+        read << cell.text();
+    QCOMPARE(read, cells);
 }
 
 void TestReportPreview::exportExcel_data()
