@@ -29,7 +29,10 @@ constexpr double CellGapShare = 0.27;
 // height further down; the next table row or paragraph leaves its padding or
 // spacing between, at least a sixth of that height on the shipped templates.
 constexpr double LineGapShare = 0.1;
-// Texts aligned alike, and lines of one height, differ by less than a point.
+// Lines of one font differ in height by less than this share of it; a
+// heading over a title in a smaller font differs by more.
+constexpr double SameHeightShare = 0.1;
+// Texts aligned alike differ by less than a point.
 constexpr double SamePlace = 1.0;
 
 // Where a cell stands: its first and its last line, and its column's room on
@@ -41,16 +44,19 @@ struct CellPlace {
     double roomRight;
 };
 
-// The cell of the line above that a run goes on with: right under that
-// cell's last line, of its height, inside its column's room and aligned as
-// its first line (left, right or centred).
-qsizetype continuedCell(const QRectF &run, const QList<qsizetype> &above, const QList<CellPlace> &cells)
+// The cell of the line above, not yet taken on the run's line, that the run
+// goes on with: right under that cell's last line, of its height, inside its
+// column's room and aligned as its first line (left, right or centred).
+qsizetype continuedCell(const QRectF &run, const QList<qsizetype> &above, const QList<qsizetype> &taken,
+                        const QList<CellPlace> &cells)
 {
     for (const qsizetype cell : above) {
+        if (taken.contains(cell))
+            continue;
         const CellPlace &place = cells.at(cell);
         const double height = place.last.height();
         const double gap = run.top() - place.last.bottom();
-        if (gap < -SamePlace || gap > LineGapShare * height || std::abs(run.height() - height) > SamePlace ||
+        if (gap < -SamePlace || gap > LineGapShare * height || std::abs(run.height() - height) > SameHeightShare * height ||
             run.left() < place.roomLeft - SamePlace || run.right() > place.roomRight + SamePlace)
             continue;
         if (std::abs(run.left() - place.first.left()) <= SamePlace ||
@@ -85,8 +91,8 @@ void joinCellLines(QList<ReportTextBox> &runs)
                   [&runs](qsizetype a, qsizetype b) { return runs.at(a).rect.left() < runs.at(b).rect.left(); });
         continued.clear();
         for (const qsizetype i : std::as_const(line)) {
-            const qsizetype cell = continuedCell(runs.at(i).rect, above, cells);
-            if (cell < 0 || continued.contains(cell))
+            const qsizetype cell = continuedCell(runs.at(i).rect, above, continued, cells);
+            if (cell < 0)
                 break;
             continued << cell;
         }
