@@ -112,7 +112,8 @@ struct StatementFixture {
         report.prepare();
         window = std::make_unique<ReportPreviewWindow>(
             QStringLiteral("sdgck2w_dz"), *report.prepared(), report.prepared()->pageLayout(),
-            [this](const QPageLayout &layout) { printed << layout; });
+            [this](const QPageLayout &layout) { printed << layout; }, nullptr,
+            [this](const QPageLayout &layout) -> const ReportPages * { return report.relayout(layout); });
     }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     // Triggers the action with its file dialog answered by that path.
@@ -943,6 +944,13 @@ void TestReportPreview::sheetCells_data()
         << (remarkTitles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 173, 25, "12.50"), box(1, 203, 6, "R"),
                                                 box(2, 2, 30, "A02"), box(2, 178, 20, "3.00")})
         << QList<Row>{{"单号", "金额", "备注"}, {"A01", 12.5, "R"}, {"A02", 3.0}};
+    // A name column wider than its names: its title stands alone, right of them.
+    const QList<ReportTextBox> wideTitles = {box(0, 35, 30, "单号"), box(0, 185, 30, "名称"), box(0, 370, 28, "金额")};
+    QTest::newRow("short names left of a title centred over a wide column")
+        << (wideTitles + QList<ReportTextBox>{box(1, 2, 60, "20270227000001"), box(1, 102, 28, "客户付款"),
+                                              box(1, 370, 28, "7000.35"), box(2, 2, 60, "20270228000001"),
+                                              box(2, 102, 40, "连花清瘟胶囊"), box(2, 381, 17, "6.30")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"20270227000001", "客户付款", 7000.35}, {"20270228000001", "连花清瘟胶囊", 6.3}};
     ReportTextBox pageNumber = box(6, 120, 60, "第 1 页 共 1 页");
     pageNumber.band = ReportTextBox::Band::PageFooter;
     QTest::newRow("page numbers are left out")
@@ -1015,9 +1023,15 @@ void TestReportPreview::exportExcel_data()
 {
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<bool>("longCodes");
-    QTest::newRow("the statement as prepared") << false << false;
-    QTest::newRow("the statement saved and loaded") << true << false;
-    QTest::newRow("saved and loaded, with codes of up to 20 characters") << true << true;
+    // The paper of a page setup before the export and the save; A4 as the template sets it when invalid.
+    QTest::addColumn<QPageLayout>("paper");
+    QTest::newRow("the statement as prepared") << false << false << QPageLayout();
+    QTest::newRow("the statement saved and loaded") << true << false << QPageLayout();
+    QTest::newRow("saved and loaded, with codes of up to 20 characters") << true << true << QPageLayout();
+    QTest::newRow("saved on A5 and loaded")
+        << true << false << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    QTest::newRow("saved on A4 landscape and loaded")
+        << true << false << QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10));
 }
 
 namespace {
@@ -1081,8 +1095,14 @@ void TestReportPreview::exportExcel()
 {
     QFETCH(bool, loaded);
     QFETCH(bool, longCodes);
+    QFETCH(QPageLayout, paper);
     const ReportData &data = longCodes ? m_pharmacyLongCodes : m_pharmacy;
     StatementFixture f(data);
+    if (paper.isValid()) {
+        f.output.answerPageSetup(paper);
+        f.action("actPageSetup")->trigger();
+        QCOMPARE(f.window->pages().pageLayout(0).fullRectPoints().size(), paper.fullRectPoints().size());
+    }
     QVERIFY(f.window->pages().pageCount() >= 5);
     // The data has what breaks a line-by-line reading: a remark that goes on
     // with digits at its next line's start.
