@@ -780,6 +780,9 @@ void TestReportPreview::findOverCells_data()
         QTest::addRow("the last slip number, on the last page%s", where) << QStringLiteral("slip") << loaded;
         QTest::addRow("a goods name across its line end%s", where) << QStringLiteral("name") << loaded;
         QTest::addRow("a remark across its line end%s", where) << QStringLiteral("remark") << loaded;
+        QTest::addRow("a remark across a line end before digits%s", where) << QStringLiteral("digits") << loaded;
+        QTest::addRow("a name beside a short code across its line end in a bracket%s", where)
+            << QStringLiteral("bracket") << loaded;
     }
 }
 
@@ -787,7 +790,8 @@ void TestReportPreview::findOverCells()
 {
     QFETCH(QString, kind);
     QFETCH(bool, loaded);
-    StatementFixture f(shopStatementData(shopSlipNumbers()));
+    const bool pharmacy = kind == QStringLiteral("digits") || kind == QStringLiteral("bracket");
+    StatementFixture f(pharmacy ? m_pharmacy : shopStatementData(shopSlipNumbers()));
     if (loaded) {
         const QString file = f.folder.file(QStringLiteral("对账单.pdf"));
         f.triggerWithFile("actSave", file);
@@ -813,6 +817,24 @@ void TestReportPreview::findOverCells()
             if (text == wanted)
                 pieces = lines;
         }
+    } else if (pharmacy) {
+        // The first remark whose next line starts with digits, or the first
+        // "血糖试纸（葡萄糖脱氢酶法）…" (beside no code or a short one), which
+        // breaks inside its bracket: the end of one line and the next one's start.
+        const QString lineEnd = kind == QStringLiteral("digits") ? QStringLiteral("流水号") : QStringLiteral("（葡萄");
+        for (; page < pages.pageCount() && pieces.isEmpty(); ++page) {
+            const QList<ReportTextBox> boxes = pages.pageText(page);
+            for (qsizetype b = 1; b < boxes.size() && pieces.isEmpty(); ++b)
+                for (qsizetype before = b - 1; before >= 0; --before)
+                    if (boxes.at(before).cell == boxes.at(b).cell && boxes.at(b).cell >= 0) {
+                        if (boxes.at(before).text.endsWith(lineEnd))
+                            pieces = {boxes.at(before), boxes.at(b)};
+                        break;
+                    }
+        }
+        --page;
+        QCOMPARE(pieces.size(), 2);
+        wanted = lineEnd + pieces.at(1).text.left(4);
     } else {
         const QString text = kind == QStringLiteral("name") ? shopGoodsName(1) : shopRemark(1);
         pieces = wrappedStart(pages, 0, text);
