@@ -202,9 +202,13 @@ ReportData pharmacyStatement(const QStringList &slipNumbers, bool longCodes)
     // The programs' own date formats, as set at their start.
     DateFormats::apply();
     TestDataModule db;
-    // The print takes the company's texts from the settings.
+    // The print takes the company's texts from the settings; those of a
+    // running fixture are given back afterwards.
     std::unique_ptr<TGlobal> settings;
-    if (!GlobalSettings) {
+    TGlobal *const running = GlobalSettings;
+    const QStringList before =
+        running ? QStringList{running->CompanyName, running->CompanyPhone, running->CompanyAddress} : QStringList();
+    if (!running) {
         settings = std::make_unique<TGlobal>();
         GlobalSettings = settings.get();
     }
@@ -289,7 +293,12 @@ ReportData pharmacyStatement(const QStringList &slipNumbers, bool longCodes)
     inReadTransaction([&] { StatementPrint::fillBuiltStatement(today, cashier); });
     ReportData data =
         ReportDatasets(&TDemoDM::qkhdz, &TDemoDM::qdddz, QStringLiteral("qkhdzdb_s"), QStringLiteral("qdddzdb_s")).read();
-    if (settings)
+    if (running) {
+        running->CompanyName = before.at(0);
+        running->CompanyPhone = before.at(1);
+        running->CompanyAddress = before.at(2);
+    } else {
         GlobalSettings = nullptr;
+    }
     return data;
 }
