@@ -1058,10 +1058,16 @@ void TestReportPreview::exportExcel_data()
 
 namespace {
 
-// The first eleven cells of every row of a sheet read back, an empty cell as ["empty"].
+// The cells of every row of a sheet of eleven columns read back, an empty
+// cell as ["empty"].
 QList<QJsonArray> sheetRows(const QJsonObject &sheet)
 {
     QList<QJsonArray> rows;
+    if (sheet.value(QStringLiteral("ncols")).toInt() != 11) {
+        QTest::qFail(qPrintable(QStringLiteral("the sheet has %1 columns").arg(sheet.value(QStringLiteral("ncols")).toInt())),
+                     __FILE__, __LINE__);
+        return rows;
+    }
     for (int row = 0; row < sheet.value(QStringLiteral("nrows")).toInt(); ++row) {
         QJsonArray cells;
         for (int column = 0; column < 11; ++column) {
