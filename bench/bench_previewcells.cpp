@@ -2,10 +2,12 @@
 // the system's own slip numbers (2,000 slips of five lines in a month), long
 // goods names and remarks: finding the last slip's number from page 1 (every
 // page searched), and the whole export (the sheet by bands and the file
-// written).
+// written); then the same statement saved as PDF and loaded again: its
+// sheet by position and its whole export.
 #include "core/ReportSheetXls.h"
 #include "platform/FolderOpener.h"
 #include "platform/PreparedReport.h"
+#include "platform/ReportPages.h"
 #include "platform/Report.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPreviewWindow.h"
@@ -81,6 +83,24 @@ int main(int argc, char **argv)
         bench::timeRuns(Runs, [&] { window.exportExcel(); }, [&] { prompts.answerText(files.next()); });
     out << "Excel export of " << pages.pageCount() << " pages, " << Runs << " files of " << files.sizes() << ": "
         << exported.summary() << "\n";
+
+    // The statement saved and loaded again: its cells read by where they stand.
+    const QString saved = folder.file(QStringLiteral("对账单.pdf"));
+    prompts.answerText(saved);
+    window.findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+    prompts.answerText(saved);
+    window.findChild<QAction *>(QStringLiteral("actLoad"))->trigger();
+    bench::expect(window.showsLoadedFile(), QStringLiteral("the saved statement did not load"));
+    const ReportPages &loaded = window.pages();
+    qsizetype loadedRows = 0;
+    const bench::Timings loadedSheet = bench::timeRuns(Runs, [&] { loadedRows = reportSheet(loaded).rows.size(); });
+    out << "loaded PDF of " << loaded.pageCount() << " pages, sheet by position (" << loadedRows
+        << " rows): " << loadedSheet.summary() << "\n";
+    bench::FreshFiles loadedFiles(folder.file(QStringLiteral("对账单_读回%1.xls")));
+    const bench::Timings loadedExport =
+        bench::timeRuns(Runs, [&] { window.exportExcel(); }, [&] { prompts.answerText(loadedFiles.next()); });
+    out << "Excel export of the loaded PDF, " << Runs << " files of " << loadedFiles.sizes() << ": "
+        << loadedExport.summary() << "\n";
     bench::expectOnly(prompts);
     return bench::exitStatus();
 }

@@ -30,71 +30,94 @@ QString unreadableText(const QString &path)
 // space is about a fifth of it): table cells stand at least their padding
 // further apart.
 constexpr double CellGapShare = 0.27;
-// The next line of a cell follows at once, where the next table row or
-// paragraph leaves some space.
-constexpr double LineGapShare = 0.2;
-// A line that ends within this share of its height before the next text on
-// its line, or the page's right edge, ran out of room and goes on below: a
-// Chinese line that breaks before an opening bracket leaves a character and
-// more of its room empty.
-constexpr double FullLineShare = 2.2;
+// A cell's next line stands right under the line above it, its font's
+// height further down; the next table row or paragraph leaves its padding or
+// spacing between, at least a sixth of that height on the shipped templates.
+constexpr double LineGapShare = 0.1;
+// Lines of one font differ in height by less than this share of it; a
+// heading over a title in a smaller font differs by more.
+constexpr double SameHeightShare = 0.1;
+// Texts aligned alike differ by less than a point.
+constexpr double SamePlace = 1.0;
 
-// The runs that continue a run of the line above, left-aligned under it where
-// that run filled its room, join its cell.
+// Where a cell stands: its first and its last line, and its column's room on
+// its first line, between the texts left and right of it there.
+struct CellPlace {
+    QRectF first;
+    QRectF last;
+    double roomLeft;
+    double roomRight;
+};
+
+// The cell of the line above, not yet taken on the run's line, that the run
+// goes on with: right under that cell's last line, of its height, inside its
+// column's room and aligned as its first line (left, right or centred).
+qsizetype continuedCell(const QRectF &run, const QList<qsizetype> &above, const QList<qsizetype> &taken,
+                        const QList<CellPlace> &cells)
+{
+    for (const qsizetype cell : above) {
+        if (taken.contains(cell))
+            continue;
+        const CellPlace &place = cells.at(cell);
+        const double height = place.last.height();
+        const double gap = run.top() - place.last.bottom();
+        if (gap < -SamePlace || gap > LineGapShare * height || std::abs(run.height() - height) > SameHeightShare * height ||
+            run.left() < place.roomLeft - SamePlace || run.right() > place.roomRight + SamePlace)
+            continue;
+        if (std::abs(run.left() - place.first.left()) <= SamePlace ||
+            std::abs(run.right() - place.first.right()) <= SamePlace ||
+            std::abs(run.center().x() - place.first.center().x()) <= SamePlace)
+            return cell;
+    }
+    return -1;
+}
+
+// A line goes on with the cells of the line above when each of its runs
+// continues one of them, each a cell of its own; any other line starts a
+// cell with every run. So a wrapped name joins its cell whatever it starts
+// with, while the next table row, or a paragraph, starts afresh.
 void joinCellLines(QList<ReportTextBox> &runs)
 {
     std::stable_sort(runs.begin(), runs.end(),
                      [](const ReportTextBox &a, const ReportTextBox &b) { return a.rect.top() < b.rect.top(); });
-    double pageRight = 0;
-    for (const ReportTextBox &run : runs)
-        pageRight = std::max(pageRight, run.rect.right());
-    // Where the text to the right of a run begins on its line.
-    const auto roomEnd = [&runs, pageRight](const ReportTextBox &run) {
-        double end = pageRight;
-        for (const ReportTextBox &other : runs)
-            if (other.rect.left() > run.rect.right() && std::abs(other.rect.center().y() - run.rect.center().y()) < run.rect.height() / 2)
-                end = std::min(end, other.rect.left());
-        return end;
-    };
-    // The run above that a run is left-aligned right under, and whether it
-    // continues it.
-    struct Above {
-        qsizetype run = -1;
-        bool continues = false;
-    };
-    QList<double> cellRoom;
-    const auto above = [&](qsizetype i) {
-        const ReportTextBox &run = runs.at(i);
-        for (qsizetype j = i - 1; j >= 0 && runs.at(j).rect.top() > run.rect.top() - 3 * run.rect.height(); --j) {
-            const ReportTextBox &over = runs.at(j);
-            const double gap = run.rect.top() - over.rect.bottom();
-            if (std::abs(over.rect.left() - run.rect.left()) > 1 || gap < -1 || gap > LineGapShare * over.rect.height())
-                continue;
-            // A cell's room ends where the text right of its first line begins.
-            return Above{j, over.rect.right() + FullLineShare * over.rect.height() >= cellRoom.at(over.cell)};
-        }
-        return Above{};
-    };
+    QList<CellPlace> cells;
+    QList<qsizetype> above;
+    QList<qsizetype> line;
+    QList<qsizetype> continued;
     for (qsizetype first = 0; first < runs.size();) {
         qsizetype end = first + 1;
-        while (end < runs.size() && std::abs(runs.at(end).rect.center().y() - runs.at(first).rect.center().y()) < runs.at(first).rect.height() / 2)
+        while (end < runs.size() &&
+               std::abs(runs.at(end).rect.center().y() - runs.at(first).rect.center().y()) < runs.at(first).rect.height() / 2)
             ++end;
-        QList<Above> aboves;
+        line.clear();
         for (qsizetype i = first; i < end; ++i)
-            aboves << above(i);
-        // A line that starts a cell under no text above is a new table row or
-        // paragraph, even where some of its texts start under others (a
-        // column's values under their titles).
-        const bool continuation = std::all_of(aboves.cbegin(), aboves.cend(), [](const Above &a) { return a.run >= 0; });
-        for (qsizetype i = first; i < end; ++i) {
-            const Above &a = aboves.at(i - first);
-            if (continuation && a.continues) {
-                runs[i].cell = runs.at(a.run).cell;
-                continue;
-            }
-            runs[i].cell = int(cellRoom.size());
-            cellRoom << roomEnd(runs.at(i));
+            line << i;
+        std::sort(line.begin(), line.end(),
+                  [&runs](qsizetype a, qsizetype b) { return runs.at(a).rect.left() < runs.at(b).rect.left(); });
+        continued.clear();
+        for (const qsizetype i : std::as_const(line)) {
+            const qsizetype cell = continuedCell(runs.at(i).rect, above, continued, cells);
+            if (cell < 0)
+                break;
+            continued << cell;
         }
+        if (continued.size() == line.size()) {
+            for (qsizetype k = 0; k < line.size(); ++k) {
+                runs[line.at(k)].cell = int(continued.at(k));
+                cells[continued.at(k)].last = runs.at(line.at(k)).rect;
+            }
+        } else {
+            continued.clear();
+            for (qsizetype k = 0; k < line.size(); ++k) {
+                const QRectF &rect = runs.at(line.at(k)).rect;
+                const double roomLeft = k > 0 ? runs.at(line.at(k - 1)).rect.right() : -qInf();
+                const double roomRight = k + 1 < line.size() ? runs.at(line.at(k + 1)).rect.left() : qInf();
+                runs[line.at(k)].cell = int(cells.size());
+                continued << cells.size();
+                cells << CellPlace{rect, rect, roomLeft, roomRight};
+            }
+        }
+        above = continued;
         first = end;
     }
 }

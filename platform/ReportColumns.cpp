@@ -124,6 +124,14 @@ int ReportColumns::untitledColumn(qsizetype index) const
     const bool afterStartsThere = after->sharesEdge(&QRectF::left);
     if (beforeEndsThere != afterStartsThere)
         return beforeEndsThere ? after->titles.first() : before->titles.last();
+    // A column's texts, aligned alike, overlap one another and so form one
+    // block: beside a title over texts of its own and a title alone, the
+    // block holds the lone title's texts (short names left of a title
+    // centred over a wide column).
+    const bool beforeHasTexts = before->texts.size() > before->titles.size();
+    const bool afterHasTexts = after->texts.size() > after->titles.size();
+    if (beforeHasTexts != afterHasTexts)
+        return beforeHasTexts ? after->titles.first() : before->titles.last();
     const double gapBefore = block.span.left() - before->span.right();
     const double gapAfter = after->span.left() - block.span.right();
     return gapBefore <= gapAfter ? before->titles.last() : after->titles.first();

@@ -117,7 +117,8 @@ struct StatementFixture {
         report.prepare();
         window = std::make_unique<ReportPreviewWindow>(
             QStringLiteral("sdgck2w_dz"), *report.prepared(), report.prepared()->pageLayout(),
-            [this](const QPageLayout &layout) { printed << layout; });
+            [this](const QPageLayout &layout) { printed << layout; }, nullptr,
+            [this](const QPageLayout &layout) -> const ReportPages * { return report.relayout(layout); });
     }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     // Triggers the action with its file dialog answered by that path.
@@ -233,6 +234,48 @@ QByteArray writtenPdf(const QPageLayout &paper, const QString &rightText)
         painter.fillRect(QRectF(page.right() - 100, 10, 80, 80), Qt::black);
         painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 14));
         painter.drawText(QPointF(page.width() * 0.7, 150), rightText);
+    }
+    return buffer.data();
+}
+
+// A one-page A4 PDF of table lines in a 7-point font, each line under the
+// one before at the font's line spacing, as a cell's lines print; a line
+// that starts with "+" stands 1.5 points further down, as the next row of a
+// table with the least padding. Texts of a line are parted by "|", each
+// "x:text" (its left edge at x), "cx:text" (centred on x) or "rx:text" (its
+// right edge at x), in points.
+QByteArray tableLinesPdf(const QStringList &lines)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPointSizeF(7);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &writer);
+        double top = 100;
+        for (QString line : lines) {
+            if (line.startsWith(QLatin1Char('+'))) {
+                top += 1.5;
+                line.remove(0, 1);
+            }
+            for (const QString &item : line.split(QLatin1Char('|'))) {
+                const qsizetype colon = item.indexOf(QLatin1Char(':'));
+                const QString place = item.left(colon);
+                const QString text = item.mid(colon + 1);
+                const double width = metrics.horizontalAdvance(text);
+                const double x = place.mid(place.front().isLetter() ? 1 : 0).toDouble();
+                const double left = place.startsWith(QLatin1Char('c'))   ? x - width / 2
+                                     : place.startsWith(QLatin1Char('r')) ? x - width
+                                                                           : x;
+                painter.drawText(QPointF(left, top + metrics.ascent()), text);
+            }
+            top += metrics.lineSpacing();
+        }
     }
     return buffer.data();
 }
@@ -534,6 +577,8 @@ private slots:
     void loadedReportPrintsThroughTheDialog();
     void sheetCells_data();
     void sheetCells();
+    void loadedCellLines_data();
+    void loadedCellLines();
     void exportExcel_data();
     void exportExcel();
     void exportJpeg_data();
@@ -564,7 +609,8 @@ private slots:
 
 private:
     QStringList m_slipNumbers;
-    QStringList m_slipsOverMonths;
+    ReportData m_pharmacy;
+    ReportData m_pharmacyLongCodes;
 };
 
 void TestReportPreview::initTestCase()
@@ -572,9 +618,11 @@ void TestReportPreview::initTestCase()
     installReportSheetWriter();
     QCOMPARE(shopSlipNumbers().first().size(), 14);
     m_slipNumbers = shopSlipNumbers();
-    // Two slips a day from mid-November: three months of a statement.
-    Clock::setNow(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
-    m_slipsOverMonths = systemSlipNumbers(120, 2);
+    // A slip a day over four months.
+    Clock::setNow(QDateTime(QDate(2026, 11, 1), QTime(9, 0)));
+    const QStringList pharmacySlips = systemSlipNumbers(120, 1);
+    m_pharmacy = pharmacyStatement(pharmacySlips);
+    m_pharmacyLongCodes = pharmacyStatement(pharmacySlips, true);
 }
 
 void TestReportPreview::toolBarInOrder()
@@ -821,6 +869,9 @@ void TestReportPreview::findOverCells_data()
         QTest::addRow("the last slip number, on the last page%s", where) << QStringLiteral("slip") << loaded;
         QTest::addRow("a goods name across its line end%s", where) << QStringLiteral("name") << loaded;
         QTest::addRow("a remark across its line end%s", where) << QStringLiteral("remark") << loaded;
+        QTest::addRow("a remark across a line end before digits%s", where) << QStringLiteral("digits") << loaded;
+        QTest::addRow("a name beside a short code across its line end in a bracket%s", where)
+            << QStringLiteral("bracket") << loaded;
     }
 }
 
@@ -828,7 +879,8 @@ void TestReportPreview::findOverCells()
 {
     QFETCH(QString, kind);
     QFETCH(bool, loaded);
-    StatementFixture f(shopStatementData(shopSlipNumbers()));
+    const bool pharmacy = kind == QStringLiteral("digits") || kind == QStringLiteral("bracket");
+    StatementFixture f(pharmacy ? m_pharmacy : shopStatementData(shopSlipNumbers()));
     if (loaded) {
         const QString file = f.folder.file(QStringLiteral("对账单.pdf"));
         f.triggerWithFile("actSave", file);
@@ -854,6 +906,24 @@ void TestReportPreview::findOverCells()
             if (text == wanted)
                 pieces = lines;
         }
+    } else if (pharmacy) {
+        // The first remark whose next line starts with digits, or the first
+        // "血糖试纸（葡萄糖脱氢酶法）…" (beside no code or a short one), which
+        // breaks inside its bracket: the end of one line and the next one's start.
+        const QString lineEnd = kind == QStringLiteral("digits") ? QStringLiteral("流水号") : QStringLiteral("（葡萄");
+        for (; page < pages.pageCount() && pieces.isEmpty(); ++page) {
+            const QList<ReportTextBox> boxes = pages.pageText(page);
+            for (qsizetype b = 1; b < boxes.size() && pieces.isEmpty(); ++b)
+                for (qsizetype before = b - 1; before >= 0; --before)
+                    if (boxes.at(before).cell == boxes.at(b).cell && boxes.at(b).cell >= 0) {
+                        if (boxes.at(before).text.endsWith(lineEnd))
+                            pieces = {boxes.at(before), boxes.at(b)};
+                        break;
+                    }
+        }
+        --page;
+        QCOMPARE(pieces.size(), 2);
+        wanted = lineEnd + pieces.at(1).text.left(4);
     } else {
         const QString text = kind == QStringLiteral("name") ? shopGoodsName(1) : shopRemark(1);
         pieces = wrappedStart(pages, 0, text);
@@ -985,6 +1055,13 @@ void TestReportPreview::sheetCells_data()
         << (remarkTitles + QList<ReportTextBox>{box(1, 2, 30, "A01"), box(1, 173, 25, "12.50"), box(1, 203, 6, "R"),
                                                 box(2, 2, 30, "A02"), box(2, 178, 20, "3.00")})
         << QList<Row>{{"单号", "金额", "备注"}, {"A01", 12.5, "R"}, {"A02", 3.0}};
+    // A name column wider than its names: its title stands alone, right of them.
+    const QList<ReportTextBox> wideTitles = {box(0, 35, 30, "单号"), box(0, 185, 30, "名称"), box(0, 370, 28, "金额")};
+    QTest::newRow("short names left of a title centred over a wide column")
+        << (wideTitles + QList<ReportTextBox>{box(1, 2, 60, "20270227000001"), box(1, 102, 28, "客户付款"),
+                                              box(1, 370, 28, "7000.35"), box(2, 2, 60, "20270228000001"),
+                                              box(2, 102, 40, "连花清瘟胶囊"), box(2, 381, 17, "6.30")})
+        << QList<Row>{{"单号", "名称", "金额"}, {"20270227000001", "客户付款", 7000.35}, {"20270228000001", "连花清瘟胶囊", 6.3}};
     ReportTextBox pageNumber = box(6, 120, 60, "第 1 页 共 1 页");
     pageNumber.band = ReportTextBox::Band::PageFooter;
     QTest::newRow("page numbers are left out")
@@ -1010,54 +1087,163 @@ void TestReportPreview::sheetCells()
     }
 }
 
+void TestReportPreview::loadedCellLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("a name beside a short centred code goes on inside its bracket")
+        << QStringList{"0:2026-11-08|60:血糖试纸（葡萄|c150:12345", "60:糖脱氢酶法）50", "60:片/盒"}
+        << QStringList{"2026-11-08", "血糖试纸（葡萄糖脱氢酶法）50片/盒", "12345"};
+    QTest::newRow("a name beside no code, its next line opening a bracket")
+        << QStringList{"0:2026-11-05|60:蒲地蓝消炎口服|r230:8.40", "60:液（10ml×10", "60:支）"}
+        << QStringList{"2026-11-05", "蒲地蓝消炎口服液（10ml×10支）", "8.40"};
+    QTest::newRow("a remark goes on with digits at a line's start")
+        << QStringList{"0:2026-11-27|60:客户付款|r180:7000.35|190:支付宝转账，对方户名", "190:杭州仁和，流水号",
+                       "190:2026121588800012"}
+        << QStringList{"2026-11-27", "客户付款", "7000.35", "支付宝转账，对方户名杭州仁和，流水号2026121588800012"};
+    QTest::newRow("a name and a remark go on on the same line")
+        << QStringList{"0:2026-11-09|60:复方氨酚烷胺片|190:随货同行单两份，批", "60:（感冒灵颗粒加|190:号20261105A"}
+        << QStringList{"2026-11-09", "复方氨酚烷胺片（感冒灵颗粒加", "随货同行单两份，批号20261105A"};
+    QTest::newRow("a centred code goes on centred")
+        << QStringList{"0:2026-11-08|60:血糖试纸|c150:8690012345678", "c150:9012345"}
+        << QStringList{"2026-11-08", "血糖试纸", "86900123456789012345"};
+    QTest::newRow("the next row starts afresh, close under the last")
+        << QStringList{"0:2026-11-01|60:阿莫西林胶囊", "+0:2026-11-02|60:连花清瘟胶囊"}
+        << QStringList{"2026-11-01", "阿莫西林胶囊", "2026-11-02", "连花清瘟胶囊"};
+    QTest::newRow("a line with a text that goes on with nothing above starts a row")
+        << QStringList{"0:A01|60:复方氨酚烷胺片", "60:（感冒灵颗粒|r180:3.00"}
+        << QStringList{"A01", "复方氨酚烷胺片", "（感冒灵颗粒", "3.00"};
+}
+
+// A loaded page's cells, read by where their lines stand.
+void TestReportPreview::loadedCellLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, cells);
+    const TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("lines.pdf"));
+    writeFile(path, tableLinesPdf(lines));
+    const std::unique_ptr<PdfReport> pdf = PdfReport::load(path);
+    QStringList read;
+    for (const ReportTextCell &cell : reportTextCells(pdf->pageText(0)))
+        read << cell.text();
+    QCOMPARE(read, cells);
+}
+
 void TestReportPreview::exportExcel_data()
 {
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("the statement as prepared") << false;
-    QTest::newRow("the statement saved and loaded") << true;
+    QTest::addColumn<bool>("longCodes");
+    // The paper of a page setup before the export and the save; A4 as the template sets it when invalid.
+    QTest::addColumn<QPageLayout>("paper");
+    QTest::newRow("the statement as prepared") << false << false << QPageLayout();
+    QTest::newRow("the statement saved and loaded") << true << false << QPageLayout();
+    QTest::newRow("saved and loaded, with codes of up to 20 characters") << true << true << QPageLayout();
+    QTest::newRow("saved on A5 and loaded")
+        << true << false << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    QTest::newRow("saved on A4 landscape and loaded")
+        << true << false << QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10));
 }
 
-void TestReportPreview::exportExcel()
-{
-    QFETCH(bool, loaded);
-    const ReportData data = shopStatementAsBuilt(m_slipsOverMonths);
-    StatementFixture f(data);
-    QVERIFY(f.window->pages().pageCount() >= 3);
-    if (loaded) {
-        const QString saved = f.folder.file(QStringLiteral("对账单.pdf"));
-        f.triggerWithFile("actSave", saved);
-        f.triggerWithFile("actLoad", saved);
-        QVERIFY(f.window->showsLoadedFile());
-    }
-    QStringList opened;
-    setFileOpener([&opened](const QString &path) {
-        opened << path;
-        return true;
-    });
-    const QString path = f.folder.file(QStringLiteral("对账单.xls"));
-    f.triggerWithFile("actExportExcel", path);
-    setFileOpener({});
-    QCOMPARE(f.prompts.shown().last().filter, QStringLiteral("Excel 文件 (*.xls)"));
-    QVERIFY(f.prompts.messages().isEmpty());
-    QCOMPARE(opened, QStringList{path});
+namespace {
 
-    // Every value of every page under its own title, numbers as numbers;
-    // the sheet's head once, no page numbers, the closing band last. A
-    // loaded file knows no bands: its pages' heads and feet stay.
-    const QJsonObject sheet = readXlsBack(path);
-    const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
-                                "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
-    const QStringList fields = {"strdrq", "ddbh", "spmc", "xhgg", "dw", "ddsl", "dj", "ddje", "yfkje", "qkje", "bzsm"};
-    const QStringList numbers = {"ddsl", "dj", "ddje", "yfkje", "qkje"};
-    const auto text = [](const QString &value) { return QJsonArray({QStringLiteral("text"), value}); };
-    const auto sheetRow = [&sheet](int row) {
+// The cells of every row of a sheet of eleven columns read back, an empty
+// cell as ["empty"].
+QList<QJsonArray> sheetRows(const QJsonObject &sheet)
+{
+    QList<QJsonArray> rows;
+    if (sheet.value(QStringLiteral("ncols")).toInt() != 11) {
+        QTest::qFail(qPrintable(QStringLiteral("the sheet has %1 columns").arg(sheet.value(QStringLiteral("ncols")).toInt())),
+                     __FILE__, __LINE__);
+        return rows;
+    }
+    for (int row = 0; row < sheet.value(QStringLiteral("nrows")).toInt(); ++row) {
         QJsonArray cells;
         for (int column = 0; column < 11; ++column) {
             const QJsonArray cell = xlsCell(sheet, row, column);
             cells << (cell.isEmpty() || cell.at(0) == QStringLiteral("empty") ? QJsonArray{QStringLiteral("empty")} : cell);
         }
-        return cells;
-    };
+        rows << cells;
+    }
+    return rows;
+}
+
+QString compact(const QJsonArray &cells) { return QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)); }
+
+// What sets the rows apart from the wanted ones: how many there are, the
+// wanted rows whose goods name (third cell) is nowhere whole, and the first
+// rows that differ.
+QString sheetDifferences(const QList<QJsonArray> &rows, const QList<QJsonArray> &wanted)
+{
+    const auto name = [](const QJsonArray &row) { return row.at(2).toArray().at(1).toString(); };
+    QSet<QString> names;
+    for (const QJsonArray &row : rows)
+        names << name(row);
+    const qsizetype cut = std::count_if(wanted.cbegin(), wanted.cend(), [&](const QJsonArray &row) {
+        return row.at(2).toArray().at(0) == QStringLiteral("text") && !names.contains(name(row));
+    });
+    QString text = QStringLiteral("%1 rows for %2; %3 goods names not whole").arg(rows.size()).arg(wanted.size()).arg(cut);
+    int shown = 0;
+    for (qsizetype row = 0; row < std::max(rows.size(), wanted.size()) && shown < 4; ++row)
+        if (rows.value(row) != wanted.value(row)) {
+            text += QStringLiteral("\nrow %1: %2\nwanted: %3").arg(row + 1).arg(compact(rows.value(row)), compact(wanted.value(row)));
+            ++shown;
+        }
+    return text;
+}
+
+// Whether a later line of some cell on the pages starts with a digit.
+bool someCellGoesOnWithADigit(const ReportPages &pages)
+{
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        QSet<int> started;
+        for (const ReportTextBox &box : pages.pageText(page)) {
+            if (box.cell >= 0 && started.contains(box.cell) && !box.text.isEmpty() && box.text.front().isDigit())
+                return true;
+            started << box.cell;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void TestReportPreview::exportExcel()
+{
+    QFETCH(bool, loaded);
+    QFETCH(bool, longCodes);
+    QFETCH(QPageLayout, paper);
+    const ReportData &data = longCodes ? m_pharmacyLongCodes : m_pharmacy;
+    StatementFixture f(data);
+    if (paper.isValid()) {
+        f.output.answerPageSetup(paper);
+        f.action("actPageSetup")->trigger();
+        QCOMPARE(f.window->pages().pageLayout(0).fullRectPoints().size(), paper.fullRectPoints().size());
+    }
+    QVERIFY(f.window->pages().pageCount() >= 5);
+    // The data has what breaks a line-by-line reading: a remark that goes on
+    // with digits at its next line's start.
+    QVERIFY(someCellGoesOnWithADigit(f.window->pages()));
+    QStringList opened;
+    setFileOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const QString preparedPath = f.folder.file(QStringLiteral("对账单.xls"));
+    f.triggerWithFile("actExportExcel", preparedPath);
+    QCOMPARE(f.prompts.shown().last().filter, QStringLiteral("Excel 文件 (*.xls)"));
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(opened, QStringList{preparedPath});
+    const QList<QJsonArray> prepared = sheetRows(readXlsBack(preparedPath));
+
+    // Every value of every page under its own title, numbers as numbers,
+    // empty cells empty; the sheet's head once, no page numbers, the
+    // closing band last.
+    const QStringList titles = {"日期", "单据号", "商品名称", "商品编号/助记符", "单位", "数量",
+                                "单价", "销售金额", "收款金额", "余额(欠款)", "备注说明"};
+    const QStringList fields = {"strdrq", "ddbh", "spmc", "xhgg", "dw", "ddsl", "dj", "ddje", "yfkje", "qkje", "bzsm"};
+    const QStringList numbers = {"ddsl", "dj", "ddje", "yfkje", "qkje"};
+    const auto text = [](const QString &value) { return QJsonArray({QStringLiteral("text"), value}); };
     QList<QJsonArray> wanted;
     for (const QVariantMap &line : data.rows.first().details) {
         QJsonArray cells;
@@ -1073,47 +1259,34 @@ void TestReportPreview::exportExcel()
     while (closing.size() < 11)
         closing << QJsonArray{QStringLiteral("empty")};
     wanted << closing;
+    QJsonArray titleCells;
+    for (const QString &title : titles)
+        titleCells << text(title);
+    const qsizetype titleRow = prepared.indexOf(titleCells);
+    QVERIFY(titleRow >= 0);
+    const QList<QJsonArray> head = prepared.first(titleRow + 1);
+    const QList<QJsonArray> body = prepared.sliced(titleRow + 1);
+    QVERIFY2(body == wanted, qPrintable(sheetDifferences(body, wanted)));
 
-    const int rows = sheet.value(QStringLiteral("nrows")).toInt();
-    int titleRow = 0;
-    while (titleRow < rows && xlsCell(sheet, titleRow, 0) != text(titles.first()))
-        ++titleRow;
-    QVERIFY(titleRow < rows);
-    for (int column = 0; column < titles.size(); ++column)
-        QCOMPARE(xlsCell(sheet, titleRow, column), text(titles.at(column)));
-    QList<QJsonArray> head;
-    for (int row = 0; row <= titleRow; ++row)
-        head << sheetRow(row);
-    static const QRegularExpression pageNumber(QStringLiteral("^第\\s*\\d+\\s*页"));
-    const auto pageFoot = [&](int row) { return pageNumber.match(xlsCell(sheet, row, 0).at(1).toString()).hasMatch(); };
-    qsizetype next = 0;
-    for (int row = titleRow + 1; row < rows; ++row) {
-        const QJsonArray cells = sheetRow(row);
-        if (loaded && (head.contains(cells) || pageFoot(row)))
-            continue;
-        // A loaded file's long goods name that broke before its bracket reads
-        // on in lines of their own, in the first cell: its cell holds the
-        // name's start.
-        const auto nameGoesOn = [&] {
-            const QString name = wanted.value(next - 1).at(2).toArray().at(1).toString();
-            return loaded && next > 0 && cells.at(0).toArray().at(0) == QStringLiteral("text") &&
-                   name.contains(cells.at(0).toArray().at(1).toString()) &&
-                   std::all_of(cells.begin() + 1, cells.end(), [](const QJsonValue &cell) { return cell.toArray().at(0) == QStringLiteral("empty"); });
-        };
-        if (nameGoesOn())
-            continue;
-        QJsonArray line = wanted.value(next);
-        if (loaded && cells.at(2).toArray().at(0) == QStringLiteral("text") &&
-            line.at(2).toArray().at(1).toString().startsWith(cells.at(2).toArray().at(1).toString()))
-            line[2] = cells.at(2);
-        QVERIFY2(next < wanted.size(), qPrintable(QStringLiteral("row %1 is extra").arg(row + 1)));
-        QVERIFY2(cells == line, qPrintable(QStringLiteral("row %1: %2\nwanted: %3")
-                                               .arg(row + 1)
-                                               .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)),
-                                                    QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)))));
-        ++next;
+    if (loaded) {
+        // The statement saved and loaded exports as it was prepared, cell
+        // by cell. A loaded file knows no bands: its pages' heads and feet
+        // stay, and are left out here.
+        const QString saved = f.folder.file(QStringLiteral("对账单.pdf"));
+        f.triggerWithFile("actSave", saved);
+        f.triggerWithFile("actLoad", saved);
+        QVERIFY(f.window->showsLoadedFile());
+        const QString path = f.folder.file(QStringLiteral("对账单_读回.xls"));
+        f.triggerWithFile("actExportExcel", path);
+        QVERIFY(f.prompts.messages().isEmpty());
+        QList<QJsonArray> rows = sheetRows(readXlsBack(path));
+        static const QRegularExpression pageNumber(QStringLiteral("^第\\s*\\d+\\s*页"));
+        for (qsizetype row = rows.size() - 1; row > titleRow; --row)
+            if (head.contains(rows.at(row)) || pageNumber.match(rows.at(row).at(0).toArray().at(1).toString()).hasMatch())
+                rows.removeAt(row);
+        QVERIFY2(rows == prepared, qPrintable(sheetDifferences(rows, prepared)));
     }
-    QCOMPARE(next, wanted.size());
+    setFileOpener({});
 
     // No program for the file: the window says where it is.
     setFileOpener([](const QString &) { return false; });

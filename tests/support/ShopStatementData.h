@@ -29,3 +29,17 @@ ReportData shopStatementData(const QStringList &slipNumbers);
 // sales amount, every other one "转账") and its subtotal; the total. Line n
 // (from 1) sells n boxes at "12.50".
 ReportData shopStatementAsBuilt(const QStringList &slipNumbers);
+
+// A pharmacy's statement, as the statement code builds it from the shop's
+// slips and receipts and fills the print tables with it, for slip numbers
+// of four months from 2026-11-01 (the period): an opening balance in
+// credit; a sales line on every slip and a second on every other one, with
+// goods names of 12 to 40 characters, brackets and specs, refunds, a 0.00
+// gift, a 128,000.00 unit price and units sometimes empty; receipts on the
+// 10th, 20th and 27th of each month with remarks, one of which wraps with
+// digits at a line's start; a subtotal each month and the total; the
+// company's phone "0571-88886666" closes it. Goods codes run from none to a
+// 13-digit barcode, or, with longCodes, up to 20 characters (GTIN-14
+// cartons, approval numbers). Made in a database of its own, like
+// systemSlipNumbers().
+ReportData pharmacyStatement(const QStringList &slipNumbers, bool longCodes = false);
