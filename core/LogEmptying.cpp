@@ -22,17 +22,14 @@ constexpr int LongestCloseWaitMs = 60000;
 // this long at most, and the pause between lets them in.
 constexpr int CloseAttemptWaitMs = 50;
 constexpr int CloseRetryPauseMs = 50;
+
+QString closeWaitText() { return QStringLiteral("正在等待另一个程序读完数据，以便彻底删除已删除的对账数据……"); }
 } // namespace
 
 LogEmptying &LogEmptying::of(TDemoDM &dataModule)
 {
     auto *emptying = dataModule.findChild<LogEmptying *>(QString(), Qt::FindDirectChildrenOnly);
     return emptying ? *emptying : *new LogEmptying(dataModule);
-}
-
-QString LogEmptying::closeWaitText()
-{
-    return QStringLiteral("正在等待另一个程序读完数据，以便彻底删除已删除的对账数据……");
 }
 
 LogEmptying::LogEmptying(TDemoDM &dataModule) : QObject(&dataModule)

@@ -34,9 +34,6 @@ public:
     // What is left after that minute goes at the next connect.
     void finish();
 
-    // The progress window's text while the close waits.
-    static QString closeWaitText();
-
 private:
     explicit LogEmptying(TDemoDM &dataModule);
 
