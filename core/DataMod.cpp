@@ -196,6 +196,8 @@ bool TDemoDM::Connect()
     SystemSchema::addMissingIndexes(db);
     m_kept = {};
     m_refusal.clear();
+    // A program killed before its log was emptied left deleted rows there.
+    LogEmptying::of(*this).requestAtConnect();
     emit connected();
     return true;
 }

@@ -82,6 +82,13 @@ void ReportProgress::refresh()
         m_bar->setValue(std::min(done, m_total));
 }
 
+void ReportProgress::waitStep(int done)
+{
+    setDone(done);
+    refresh();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+}
+
 bool ReportProgress::step(int done)
 {
     setDone(done);

@@ -10,11 +10,11 @@ class QDialog;
 class QLabel;
 class QProgressBar;
 
-// The progress window of long report work: laying a report out, saving,
-// printing and exporting it. It shows once the work has taken half a
-// second, with what is done so far and, for work that can stop, a "取消"
-// button; while it lives the windows keep painting. Input other than the
-// button waits until the work ends.
+// The progress window of long work: laying a report out, saving, printing
+// and exporting it, or waiting for the other program. It shows once the
+// work has taken half a second, with what is done so far and, for work that
+// can stop, a "取消" button; while it lives the windows keep painting.
+// Input other than the button waits until the work ends.
 class ReportProgress {
 public:
     // label turns the number done into the window's text; total 0 means
@@ -33,6 +33,10 @@ public:
     // windows paint and the button be pressed; false once it was.
     bool step(int done);
     bool cancelled() const { return m_cancelled; }
+    // For a wait on the user-interface thread during which none of this
+    // program's timers may run (closing the connection): the window shows
+    // and repaints from the waiting loop itself; all input waits.
+    void waitStep(int done);
     // step() for the page loops of ReportFiles and PreparedReport.
     std::function<bool(int)> stepper()
     {

@@ -7,12 +7,19 @@
 #include "core/DatabaseFiles.h"
 #include "core/Pickdate.h"
 #include "core/SystemSchema.h"
+#include "core/LogEmptying.h"
 #include "core/dckhxx.h"
+#include "core/xtbf.h"
 #include "platform/Clock.h"
 #include "support/AccountsFixture.h"
 #include "support/NextModal.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -178,13 +185,13 @@ private:
     QAtomicInt m_endWhenWaitedFor;
 };
 
-// A statement of 2,000 lines of 欧阳明远 saved, its slips and receipts
+// A statement of that many lines of 欧阳明远 saved, its slips and receipts
 // deleted and another customer's statement built: only the saved copy
 // holds the texts Deleted.
-void saveAStatementAndRemoveItsSources(StatementWindowFixture &f)
+void saveAStatementAndRemoveItsSources(StatementWindowFixture &f, int lines = 2000)
 {
     const QString customer = QStringLiteral("欧阳明远");
-    QCOMPARE(f.accounts.addSalesLines(customer, 2000, "复方丹参滴丸", QDate(2024, 1, 5), 80), 2000);
+    QCOMPARE(f.accounts.addSalesLines(customer, lines, "复方丹参滴丸", QDate(2024, 1, 5), 80), lines);
     f.accounts.load({"receipt 2024-02-20 300 欧阳明远付款 c=欧阳明远",
                      "line 2024-02-02 20240202000001 复方甘草片 70 c=李四"});
     f.buildAndSave(customer, "2024-01-01", "2024-03-31");
@@ -194,6 +201,112 @@ void saveAStatementAndRemoveItsSources(StatementWindowFixture &f)
     f.build("李四", "2024-01-01", "2024-03-31");
     queryHistory(f.form(), customer, "2024-01-01", "2024-03-31");
     f.prompts.clear();
+}
+
+// A helper program of the suite, a process of its own; reads the JSON lines it reports.
+class HelperProcess {
+public:
+    HelperProcess(const char *program, const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(KQR_BINARY_DIR "/tests/") + QLatin1String(program), arguments);
+    }
+    ~HelperProcess()
+    {
+        m_process.closeWriteChannel();
+        // A deadline for a hung helper only.
+        if (!m_process.waitForFinished(60000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // The next line it reports; empty when it ends or hangs first.
+    QJsonObject nextReport()
+    {
+        const QDeadlineTimer giveUp(120000);
+        while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning && !giveUp.hasExpired())
+            m_process.waitForReadyRead(int(std::max<qint64>(1, giveUp.remainingTime())));
+        return QJsonDocument::fromJson(m_process.readLine()).object();
+    }
+    void tell(const QByteArray &line)
+    {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten();
+    }
+    // SIGKILL, as a crash or a power switch would end it.
+    bool kill()
+    {
+        m_process.kill();
+        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::CrashExit;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The other program, a process of its own, inside one long read of the
+// file; its connection stays open after the read, as the running
+// program's does.
+class OtherProgramRead {
+public:
+    explicit OtherProgramRead(const QString &database) : m_helper("held_read", {database}) {}
+    // The saved statement lines the read sees; -1 when it did not begin.
+    int waitUntilReading()
+    {
+        const QJsonObject report = m_helper.nextReport();
+        return report.value("event") == QLatin1String("reading") ? report.value("rows").toInt() : -1;
+    }
+    void end() { m_helper.tell("end"); }
+    bool waitUntilEnded() { return m_helper.nextReport().value("event") == QLatin1String("ended"); }
+
+private:
+    HelperProcess m_helper;
+};
+
+// Runs react, with the widget, once a top-level widget of that object name
+// has been shown: from the events of whatever loop runs then, even one that
+// runs no timers.
+class ShownWidgetWatch : public QObject {
+public:
+    ShownWidgetWatch(const QString &objectName, std::function<void(QWidget &)> react)
+        : m_objectName(objectName), m_react(std::move(react))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShownWidgetWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->objectName() == m_objectName &&
+            m_react) {
+            // After the show step that filled it in.
+            QMetaObject::invokeMethod(
+                this, [react = std::exchange(m_react, nullptr), shown = QPointer<QWidget>(widget)] {
+                    if (shown)
+                        react(*shown);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString m_objectName;
+    std::function<void(QWidget &)> m_react;
+};
+
+// The visible progress windows.
+int visibleProgressWindows()
+{
+    int visible = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        visible += widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible();
+    return visible;
 }
 
 const QStringList Deleted{QStringLiteral("欧阳明远"), QStringLiteral("复方丹参滴丸"), QStringLiteral("20240105000001"),
@@ -487,6 +600,103 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(textsIn(databaseBytes(f.data.folder()), Deleted), QStringList(), 30000);
         }
         QVERIFY(databaseBytes(f.data.folder()).contains(QStringLiteral("复方甘草片").toUtf8()));
+    }
+
+    // The program that deleted a saved statement of 8,000 lines is killed
+    // while the other program reads: once that read ends, the lines stay in
+    // the file (the other program goes on) until the program's next
+    // connect, its start again or the reconnect of a backup, which empties
+    // the log as soon as no read is in the way.
+    void deletedStatementIsGoneAfterACrashAtTheNextConnect_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::newRow("start again after the read") << "start after";
+        QTest::newRow("start again during the read") << "start during";
+        QTest::newRow("backup after the read") << "backup";
+    }
+
+    void deletedStatementIsGoneAfterACrashAtTheNextConnect()
+    {
+        QFETCH(QString, connect);
+        StatementWindowFixture f;
+        saveAStatementAndRemoveItsSources(f, 8000);
+        const auto leftInFiles = [&f] { return textsIn(databaseBytes(f.data.folder()), Deleted); };
+        if (connect != QLatin1String("backup"))
+            DemoDM->Disconnect();
+        OtherProgramRead otherProgram(TDemoDM::databasePath());
+        QVERIFY(otherProgram.waitUntilReading() > 8000);
+
+        HelperProcess deleting("statement_delete", {f.data.folder(), QStringLiteral("欧阳明远"),
+                                                     QStringLiteral("2024-01-01"), QStringLiteral("2024-03-31"),
+                                                     Now.date().toString(Qt::ISODate)});
+        const QJsonObject deleted = deleting.nextReport();
+        QCOMPARE(deleted.value("prompts").toVariant().toStringList(),
+                 (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
+        QVERIFY(deleted.value("lines").toInt() > 8000);
+        QVERIFY(deleted.value("emptyingPending").toBool());
+        QVERIFY(deleting.kill());
+        QCOMPARE(f.data.scalar("select count(*) from x_cwmxb_bak").toInt(), 0);
+        QCOMPARE(leftInFiles(), Deleted);
+
+        if (connect == QLatin1String("start during")) {
+            QVERIFY(DemoDM->Connect());
+            // The read still needs the pages as they were.
+            QCOMPARE(leftInFiles(), Deleted);
+        }
+        otherProgram.end();
+        QVERIFY(otherProgram.waitUntilEnded());
+        QElapsedTimer sinceTheReadEnded;
+        sinceTheReadEnded.start();
+        if (connect != QLatin1String("start during")) {
+            // Nothing else empties the log while the other program runs on.
+            QCOMPARE(leftInFiles(), Deleted);
+        }
+        if (connect == QLatin1String("start after")) {
+            QVERIFY(DemoDM->Connect());
+        } else if (connect == QLatin1String("backup")) {
+            TFormxtbf backup;
+            backup.show();
+            f.prompts.clear();
+            backup.BitBtn1->click();
+            QCOMPARE(f.prompts.messages(), QStringList{"数据备份完毕"});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(leftInFiles(), QStringList(), 30000);
+        qInfo("deleted lines gone %lld ms after the other program's read ended", sinceTheReadEnded.elapsed());
+        QVERIFY(databaseBytes(f.data.folder()).contains(QStringLiteral("复方甘草片").toUtf8()));
+    }
+
+    // The program closes while the other program, a process of its own,
+    // reads: the close says why it waits in a progress window and ends once
+    // that read ends, the deleted statement gone from the files.
+    void closeDuringTheOtherProgramsReadSaysWhyItWaits()
+    {
+        StatementWindowFixture f;
+        saveAStatementAndRemoveItsSources(f);
+        OtherProgramRead otherProgram(TDemoDM::databasePath());
+        QVERIFY(otherProgram.waitUntilReading() > 0);
+        f.prompts.answerYes();
+        f.form().BitBtn21->click();
+        QCOMPARE(f.prompts.texts(), (QStringList{"您确定要删除选择的对账数据吗？", "数据删除成功！"}));
+
+        QString shownText;
+        int shownWindows = 0;
+        QElapsedTimer sinceTheReadEnded;
+        const ShownWidgetWatch watch(QStringLiteral("ReportProgress"), [&](QWidget &progress) {
+            shownWindows = visibleProgressWindows();
+            shownText = progress.findChild<QLabel *>()->text();
+            otherProgram.end();
+            sinceTheReadEnded.start();
+        });
+        f.window().close();
+        QVERIFY(!DemoDM->isConnected());
+        QCOMPARE(shownWindows, 1);
+        QCOMPARE(shownText, QStringLiteral("正在等待另一个程序读完数据，以便彻底删除已删除的对账数据……"));
+        QVERIFY(otherProgram.waitUntilEnded());
+        // The read's end ended the wait, not the minute.
+        QVERIFY(sinceTheReadEnded.elapsed() < 50000);
+        qInfo("the close ended %lld ms after the other program's read ended", sinceTheReadEnded.elapsed());
+        QCOMPARE(visibleProgressWindows(), 0);
+        QCOMPARE(textsIn(databaseBytes(f.data.folder()), Deleted), QStringList());
     }
 
     // A file put together by hand whose history table numbers its lines
