@@ -616,44 +616,46 @@ double PreparedReport::layOutTextCell(QTextLayout &layout, const CellShape &cell
 {
     narrowing = 1;
     layout.setFont(cell.font);
-    layout.setTextOption(cell.option);
-    const double height = layOutCell(layout, cell.width);
-    if (!cell.shrink || layout.lineCount() <= 1)
-        return height;
+    if (!cell.shrink) {
+        layout.setTextOption(cell.option);
+        return layOutCell(layout, cell.width);
+    }
     return shrinkToCell(layout, cell, narrowing);
 }
 
-// The text of a cell too narrow for it, at the largest size that holds it on
-// one line, its baseline where the cell's own size puts it, so the row keeps
-// its height. At the smallest size it may be drawn a little narrower (by
-// narrowing); beyond that it wraps in lines of about equal length, never a
-// character or two left alone on the last.
+// The text of a cell that fits its text, on one line at the largest size
+// that holds it, its baseline where the cell's own size puts it, so the row
+// keeps its height. At the smallest size it may be drawn a little narrower
+// (by narrowing); beyond that it wraps in lines of about equal length, never
+// a character or two left alone on the last.
 double PreparedReport::shrinkToCell(QTextLayout &layout, const CellShape &cell, double &narrowing)
 {
-    const double baseline = layout.lineAt(0).ascent();
     QTextOption oneLine = cell.option;
     oneLine.setWrapMode(QTextOption::NoWrap);
-    const auto naturalWidth = [&layout, &oneLine, &cell] {
-        layout.setTextOption(oneLine);
-        layOutCell(layout, cell.width);
-        return layout.lineAt(0).naturalTextWidth();
-    };
+    layout.setTextOption(oneLine);
+    double height = layOutCell(layout, cell.width);
+    const double natural = layout.lineAt(0).naturalTextWidth();
+    if (natural <= cell.width)
+        return height;
+    const double baseline = layout.lineAt(0).ascent();
     // Text widths grow with the size; the steps below take up any rounding.
-    double size = std::floor(cell.pointSize * cell.width / naturalWidth() / FitPointStep) * FitPointStep;
+    double size = std::floor(cell.pointSize * cell.width / natural / FitPointStep) * FitPointStep;
     size = std::clamp(size, SmallestFitPointSize, cell.pointSize);
     QFont font = cell.font;
-    layout.setTextOption(cell.option);
     for (;; size -= FitPointStep) {
         font.setPointSizeF(std::max(size, SmallestFitPointSize));
         layout.setFont(font);
         layOutCell(layout, cell.width);
-        if (layout.lineCount() <= 1 || size <= SmallestFitPointSize)
+        if (layout.lineAt(0).naturalTextWidth() <= cell.width || size <= SmallestFitPointSize)
             break;
     }
-    const double top = std::max(0.0, baseline - layout.lineAt(0).ascent());
-    if (layout.lineCount() <= 1)
-        return layOutCell(layout, cell.width, top);
-    const double whole = naturalWidth();
+    QTextLine line = layout.lineAt(0);
+    const double whole = line.naturalTextWidth();
+    const double top = std::max(0.0, baseline - line.ascent());
+    if (whole <= cell.width) {
+        line.setPosition(QPointF(line.x(), top));
+        return top + line.height();
+    }
     if (cell.width / whole >= SmallestFitNarrowing) {
         narrowing = cell.width / whole;
         return layOutCell(layout, whole, top);
@@ -664,7 +666,6 @@ double PreparedReport::shrinkToCell(QTextLayout &layout, const CellShape &cell, 
     layOutCell(layout, cell.width);
     const int lines = layout.lineCount();
     const double step = whole / std::max<qsizetype>(1, layout.text().size()) / 2;
-    double height = 0;
     double width = whole / lines;
     for (;; width = std::min(width + step, cell.width)) {
         height = layOutCell(layout, width, top);
@@ -676,8 +677,8 @@ double PreparedReport::shrinkToCell(QTextLayout &layout, const CellShape &cell, 
     const double room = cell.width - width;
     const double shift = alignment & Qt::AlignRight ? room : alignment & Qt::AlignHCenter ? room / 2 : 0;
     for (int l = 0; l < layout.lineCount(); ++l) {
-        QTextLine line = layout.lineAt(l);
-        line.setPosition(QPointF(shift, line.y()));
+        QTextLine wrapped = layout.lineAt(l);
+        wrapped.setPosition(QPointF(shift, wrapped.y()));
     }
     return height;
 }
