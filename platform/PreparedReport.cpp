@@ -598,6 +598,11 @@ bool PreparedReport::takeRowShape(const QTextDocument &reference, const ReportTe
         cellShape.pointSize = cellShape.font.pointSizeF() > 0 ? cellShape.font.pointSizeF()
                                                               : cellShape.font.pixelSize() * PointsPerPx;
         cellShape.shrink = reportTemplate.detailCellShrinks(column);
+        if (cellShape.shrink)
+            for (double size = SmallestFitPointSize; size < cellShape.pointSize; size += FitPointStep) {
+                cellShape.smallerFonts.push_back(cellShape.font);
+                cellShape.smallerFonts.back().setPointSizeF(size);
+            }
         QTextLayout mine(block.text(), cellShape.font, layoutDevice());
         mine.setTextOption(cellShape.option);
         cellShape.extra = rect.height() - layOutCell(mine, cellShape.width);
@@ -638,16 +643,15 @@ double PreparedReport::shrinkToCell(QTextLayout &layout, const CellShape &cell, 
     if (natural <= cell.width)
         return height;
     const double baseline = layout.lineAt(0).ascent();
-    // Text widths grow with the size; the steps below take up any rounding.
-    double size = std::floor(cell.pointSize * cell.width / natural / FitPointStep) * FitPointStep;
-    size = std::clamp(size, SmallestFitPointSize, cell.pointSize);
-    QFont font = cell.font;
-    for (;; size -= FitPointStep) {
-        font.setPointSizeF(std::max(size, SmallestFitPointSize));
-        layout.setFont(font);
-        layOutCell(layout, cell.width);
-        if (layout.lineAt(0).naturalTextWidth() <= cell.width || size <= SmallestFitPointSize)
-            break;
+    // Text widths grow with the size; the steps down take up any rounding.
+    if (!cell.smallerFonts.empty()) {
+        const double fitting = (cell.pointSize * cell.width / natural - SmallestFitPointSize) / FitPointStep;
+        for (int i = std::clamp(int(std::floor(fitting)), 0, int(cell.smallerFonts.size()) - 1); i >= 0; --i) {
+            layout.setFont(cell.smallerFonts[std::size_t(i)]);
+            layOutCell(layout, cell.width);
+            if (layout.lineAt(0).naturalTextWidth() <= cell.width)
+                break;
+        }
     }
     QTextLine line = layout.lineAt(0);
     const double whole = line.naturalTextWidth();

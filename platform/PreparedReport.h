@@ -77,8 +77,10 @@ private:
         double extra = 0; // what the cell adds to its text's height
         QFont font;
         double pointSize = 0;
-        // Text wider than the cell is drawn smaller, on one line where it can.
+        // Text wider than the cell is drawn smaller, on one line where it can,
+        // in one of these fonts (made once, from the smallest size up).
         bool shrink = false;
+        std::vector<QFont> smallerFonts;
         QTextOption option;
         QColor color;
     };
