@@ -217,11 +217,12 @@ PrintedCode printedCode(const QString &pdf, const QString &code)
         if (word.rect.top() >= rowTop - 1 && word.rect.top() < nextRowTop && word.rect.left() > printed.name.right() &&
             word.rect.right() < printed.unit.left() && code.contains(word.text))
             printed.pieces << word;
-    std::sort(printed.pieces.begin(), printed.pieces.end(), [](const PdfReadBack::PageBox &a, const PdfReadBack::PageBox &b) {
+    const auto readingOrder = [](const PdfReadBack::PageBox &a, const PdfReadBack::PageBox &b) {
         if (std::abs(a.rect.top() - b.rect.top()) > 1)
             return a.rect.top() < b.rect.top();
         return a.rect.left() < b.rect.left();
-    });
+    };
+    std::sort(printed.pieces.begin(), printed.pieces.end(), readingOrder);
     return printed;
 }
 
@@ -549,7 +550,8 @@ void TestReportTemplates::statementColumnsHoldTheirContent()
     if (!code.isEmpty()) {
         const QList<ReportTextBox> boxes = report.prepared()->pageText(0);
         const auto boxOf = [&boxes](const QString &text) {
-            const auto at = std::find_if(boxes.begin(), boxes.end(), [&text](const ReportTextBox &b) { return b.text == text; });
+            const auto at =
+                std::find_if(boxes.begin(), boxes.end(), [&text](const ReportTextBox &b) { return b.text == text; });
             return at == boxes.end() ? QRectF() : at->rect;
         };
         const QRectF codeBox = boxOf(code);
