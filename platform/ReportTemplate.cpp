@@ -233,7 +233,7 @@ void checkFitAttributes(const QString &text, qsizetype detailFrom, qsizetype det
                         bool onSheets)
 {
     static const QRegularExpression fit(
-        QStringLiteral(R"re(<!--.*?(?:-->|$)|<([A-Za-z][A-Za-z0-9]*)\b[^>]*\bdata-fit\s*=[^>]*>)re"),
+        QStringLiteral(R"re(<!--.*?(?:-->|$)|<([A-Za-z][A-Za-z0-9]*)\b[^<>]*\bdata-fit\s*=[^<>]*>)re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     for (auto it = fit.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
