@@ -2,6 +2,7 @@
 // put into the print tables, through the statement window's buttons: the
 // save with its progress bar, the print of the built statement and the print
 // of the saved one. The report's layout and PDF output are timed apart.
+// Half the sales lines carry a code too wide for its column at 7 pt.
 // Meanwhile a second connection inserts every 100 ms, as the other program
 // would, and reports its longest wait during the saves and the prints.
 // BENCH_LINES and BENCH_RUNS in the environment change the size and the runs.
@@ -42,6 +43,24 @@ const QString Customer = QStringLiteral("张三");
 const QDate Start(2023, 1, 1);
 const QDate End(2024, 3, 31);
 
+// Codes as a pharmacy keeps them: short ones of its own, 13-digit barcodes,
+// and, too wide for the code column at its size, cartons' GTIN-14 and
+// approval numbers.
+QString goodsCode(int row)
+{
+    const int goods = row % 300;
+    switch (row % 4) {
+    case 0:
+        return QStringLiteral("SP%1").arg(goods);
+    case 1:
+        return QStringLiteral("6901234%1").arg(goods, 6, 10, QLatin1Char('0'));
+    case 2:
+        return QStringLiteral("16901234%1").arg(goods, 6, 10, QLatin1Char('0'));
+    default:
+        return QStringLiteral("国药准字H2020%1").arg(goods, 4, 10, QLatin1Char('0'));
+    }
+}
+
 // A built statement in the scratch tables: an opening row, then sales lines
 // with a receipt every tenth line and a subtotal every hundredth, a total.
 void storeBuiltStatement()
@@ -72,7 +91,7 @@ void storeBuiltStatement()
                                                                QStringLiteral("%1").arg(row, 6, 10, QLatin1Char('0'))
                                                          : QString(""));
             line.bindValue(QStringLiteral(":spmc"), sale ? QStringLiteral("商品%1").arg(row % 300) : QString(""));
-            line.bindValue(QStringLiteral(":xhgg"), sale ? QStringLiteral("SP%1").arg(row % 300) : QString(""));
+            line.bindValue(QStringLiteral(":xhgg"), sale ? goodsCode(row) : QString(""));
             line.bindValue(QStringLiteral(":dw"), sale ? QStringLiteral("盒") : QString(""));
             line.bindValue(QStringLiteral(":sl"), sale ? QVariant(2.0) : QVariant());
             line.bindValue(QStringLiteral(":dj"), sale ? QVariant(12.5) : QVariant());

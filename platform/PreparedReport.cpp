@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSemaphore>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -148,10 +149,10 @@ constexpr double LayoutDpi = 96.0;
 constexpr int MaxLayoutPasses = 3;
 constexpr double PointsPerPx = 72.0 / LayoutDpi;
 
-// Lays the text out in lines of the cell's width; its height.
-double layOutCell(QTextLayout &layout, double width)
+// Lays the text out in lines of the cell's width from top; where its last line ends.
+double layOutCell(QTextLayout &layout, double width, double top = 0)
 {
-    double height = 0;
+    double height = top;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
@@ -161,6 +162,13 @@ double layOutCell(QTextLayout &layout, double width)
     layout.endLayout();
     return height;
 }
+
+// A cell that fits its text goes no smaller than this (about 1.6 mm digits),
+// in steps that keep the fonts made few.
+constexpr double SmallestFitPointSize = 4.5;
+constexpr double FitPointStep = 0.25;
+// and no narrower than this share of its own width.
+constexpr double SmallestFitNarrowing = 0.85;
 
 } // namespace
 
@@ -263,8 +271,11 @@ private:
             }
         const ReportTemplate::Page rendered = t.renderBand(ReportBand::Detail, sample);
         const int reference = r.addDocument(rendered.html, rendered.images);
-        m_textRows = r.takeRowShape(*r.m_documents[std::size_t(reference)]);
+        m_textRows = r.takeRowShape(*r.m_documents[std::size_t(reference)], t);
         r.m_documents.pop_back();
+        if (!m_textRows && t.detailShrinksAnyCell())
+            throw ReportTemplateError(
+                QStringLiteral("data-fit 只能用在按一行文字排版的 detail 表格上（表格无边框，单元格无底色）"));
     }
 
     // Roll paper: one page per header row, never cut, so its bands one under
@@ -550,7 +561,7 @@ double PreparedReport::documentHeight(int document) const
 
 // Reads the cells of a detail band of one table row of text as the document
 // lays them out; false for any other shape, whose rows stay documents.
-bool PreparedReport::takeRowShape(const QTextDocument &reference)
+bool PreparedReport::takeRowShape(const QTextDocument &reference, const ReportTemplate &reportTemplate)
 {
     const QList<QTextFrame *> frames = reference.rootFrame()->childFrames();
     if (frames.size() != 1)
@@ -584,6 +595,14 @@ bool PreparedReport::takeRowShape(const QTextDocument &reference)
         cellShape.option.setAlignment(block.blockFormat().alignment());
         cellShape.option.setUseDesignMetrics(true);
         cellShape.color = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
+        cellShape.pointSize = cellShape.font.pointSizeF() > 0 ? cellShape.font.pointSizeF()
+                                                              : cellShape.font.pixelSize() * PointsPerPx;
+        cellShape.shrink = reportTemplate.detailCellShrinks(column);
+        if (cellShape.shrink)
+            for (double size = SmallestFitPointSize; size < cellShape.pointSize; size += FitPointStep) {
+                cellShape.smallerFonts.push_back(cellShape.font);
+                cellShape.smallerFonts.back().setPointSizeF(size);
+            }
         QTextLayout mine(block.text(), cellShape.font, layoutDevice());
         mine.setTextOption(cellShape.option);
         cellShape.extra = rect.height() - layOutCell(mine, cellShape.width);
@@ -598,6 +617,76 @@ bool PreparedReport::takeRowShape(const QTextDocument &reference)
     return true;
 }
 
+double PreparedReport::layOutTextCell(QTextLayout &layout, const CellShape &cell, double &narrowing)
+{
+    narrowing = 1;
+    layout.setFont(cell.font);
+    if (!cell.shrink) {
+        layout.setTextOption(cell.option);
+        return layOutCell(layout, cell.width);
+    }
+    return shrinkToCell(layout, cell, narrowing);
+}
+
+// The text of a cell that fits its text, on one line at the largest size
+// that holds it, its baseline where the cell's own size puts it, so the row
+// keeps its height. At the smallest size it may be drawn a little narrower
+// (by narrowing); beyond that it wraps in lines of about equal length, never
+// a character or two left alone on the last.
+double PreparedReport::shrinkToCell(QTextLayout &layout, const CellShape &cell, double &narrowing)
+{
+    QTextOption oneLine = cell.option;
+    oneLine.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(oneLine);
+    double height = layOutCell(layout, cell.width);
+    const double natural = layout.lineAt(0).naturalTextWidth();
+    if (natural <= cell.width)
+        return height;
+    const double baseline = layout.lineAt(0).ascent();
+    // Text widths grow with the size; the steps down take up any rounding.
+    if (!cell.smallerFonts.empty()) {
+        const double fitting = (cell.pointSize * cell.width / natural - SmallestFitPointSize) / FitPointStep;
+        for (int i = std::clamp(int(std::floor(fitting)), 0, int(cell.smallerFonts.size()) - 1); i >= 0; --i) {
+            layout.setFont(cell.smallerFonts[std::size_t(i)]);
+            layOutCell(layout, cell.width);
+            if (layout.lineAt(0).naturalTextWidth() <= cell.width)
+                break;
+        }
+    }
+    QTextLine line = layout.lineAt(0);
+    const double whole = line.naturalTextWidth();
+    const double top = std::max(0.0, baseline - line.ascent());
+    if (whole <= cell.width) {
+        line.setPosition(QPointF(line.x(), top));
+        return top + line.height();
+    }
+    if (cell.width / whole >= SmallestFitNarrowing) {
+        narrowing = cell.width / whole;
+        return layOutCell(layout, whole, top);
+    }
+    QTextOption anywhere = cell.option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(anywhere);
+    layOutCell(layout, cell.width);
+    const int lines = layout.lineCount();
+    const double step = whole / std::max<qsizetype>(1, layout.text().size()) / 2;
+    double width = whole / lines;
+    for (;; width = std::min(width + step, cell.width)) {
+        height = layOutCell(layout, width, top);
+        if (layout.lineCount() <= lines || width >= cell.width)
+            break;
+    }
+    // The narrower lines still stand where the cell aligns its text.
+    const Qt::Alignment alignment = QStyle::visualAlignment(cell.option.textDirection(), cell.option.alignment());
+    const double room = cell.width - width;
+    const double shift = alignment & Qt::AlignRight ? room : alignment & Qt::AlignHCenter ? room / 2 : 0;
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        QTextLine wrapped = layout.lineAt(l);
+        wrapped.setPosition(QPointF(shift, wrapped.y()));
+    }
+    return height;
+}
+
 double PreparedReport::textRowHeight(const QStringList &texts, std::vector<TextRowLine> *lines) const
 {
     thread_local QTextLayout layout;
@@ -605,16 +694,15 @@ double PreparedReport::textRowHeight(const QStringList &texts, std::vector<TextR
     for (std::size_t i = 0; i < m_rowShape.cells.size(); ++i) {
         const CellShape &cell = m_rowShape.cells[i];
         layout.setText(texts.value(qsizetype(i)));
-        layout.setFont(cell.font);
-        layout.setTextOption(cell.option);
-        tallest = std::max(tallest, layOutCell(layout, cell.width) + cell.extra);
+        double narrowing = 1;
+        tallest = std::max(tallest, layOutTextCell(layout, cell, narrowing) + cell.extra);
         if (!lines || layout.text().trimmed().isEmpty())
             continue;
         for (int l = 0; l < layout.lineCount(); ++l) {
             const QTextLine line = layout.lineAt(l);
             const QRectF rect = line.naturalTextRect();
-            lines->push_back({int(i), line.textStart(), line.textLength(), float(cell.x + rect.x()), float(rect.y()),
-                              float(rect.width()), float(rect.height())});
+            lines->push_back({int(i), line.textStart(), line.textLength(), float(cell.x + rect.x() * narrowing),
+                              float(rect.y()), float(rect.width() * narrowing), float(rect.height())});
         }
     }
     return m_rowShape.top + tallest + m_rowShape.bottom;
@@ -628,10 +716,18 @@ void PreparedReport::paintTextRow(QPainter &painter, const TextRow &row, double 
             continue;
         const CellShape &cell = m_rowShape.cells[i];
         QTextLayout layout(text, cell.font, layoutDevice());
-        layout.setTextOption(cell.option);
-        layOutCell(layout, cell.width);
+        double narrowing = 1;
+        layOutTextCell(layout, cell, narrowing);
         painter.setPen(cell.color);
-        layout.draw(&painter, QPointF(cell.x, y + m_rowShape.top));
+        if (narrowing == 1) {
+            layout.draw(&painter, QPointF(cell.x, y + m_rowShape.top));
+            continue;
+        }
+        painter.save();
+        painter.translate(cell.x, y + m_rowShape.top);
+        painter.scale(narrowing, 1);
+        layout.draw(&painter, QPointF());
+        painter.restore();
     }
 }
 

@@ -17,6 +17,7 @@
 
 class QPrinter;
 class QTextDocument;
+class QTextLayout;
 class QThread;
 class ReportTemplate;
 struct ReportData;
@@ -75,6 +76,11 @@ private:
         double width = 0;
         double extra = 0; // what the cell adds to its text's height
         QFont font;
+        double pointSize = 0;
+        // Text wider than the cell is drawn smaller, on one line where it can,
+        // in one of these fonts (made once, from the smallest size up).
+        bool shrink = false;
+        std::vector<QFont> smallerFonts;
         QTextOption option;
         QColor color;
     };
@@ -105,7 +111,11 @@ private:
     double documentHeight(int document) const;
     // The width the content takes, in layout pixels.
     double widestContent() const;
-    bool takeRowShape(const QTextDocument &reference);
+    bool takeRowShape(const QTextDocument &reference, const ReportTemplate &reportTemplate);
+    // The cell's text laid out, its height; narrowing hears how much narrower
+    // than laid out it is drawn (1: as laid out).
+    static double layOutTextCell(QTextLayout &layout, const CellShape &cell, double &narrowing);
+    static double shrinkToCell(QTextLayout &layout, const CellShape &cell, double &narrowing);
     double textRowHeight(const QStringList &texts, std::vector<TextRowLine> *lines = nullptr) const;
     void paintContent(QPainter &painter, int index) const;
     void paintTextRow(QPainter &painter, const TextRow &row, double y) const;

@@ -202,21 +202,57 @@ int bandIndex(const QString &name)
 }
 
 // A detail band of one table row whose cells hold only text and fields:
-// the fields of each cell; empty for any other shape.
-QStringList textRowCells(const QString &band)
+// each cell's start tag and fields; empty for any other shape.
+struct TextRowCell {
+    QString tag;
+    QString text;
+};
+QList<TextRowCell> textRowCells(const QString &band)
 {
     static const QRegularExpression row(
         QStringLiteral(R"re(^\s*<table\b[^>]*>\s*(?:<tbody>\s*)?<tr\b[^>]*>((?:\s*<td\b[^>]*>[^<&]*</td>)+)\s*</tr>\s*(?:</tbody>\s*)?</table>\s*$)re"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cell(QStringLiteral(R"re(<td\b[^>]*>([^<&]*)</td>)re"),
+    static const QRegularExpression cell(QStringLiteral(R"re((<td\b[^>]*>)([^<&]*)</td>)re"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = row.match(band);
     if (!m.hasMatch())
         return {};
-    QStringList cells;
-    for (auto it = cell.globalMatch(m.captured(1)); it.hasNext();)
-        cells << it.next().captured(1);
+    QList<TextRowCell> cells;
+    for (auto it = cell.globalMatch(m.captured(1)); it.hasNext();) {
+        const QRegularExpressionMatch c = it.next();
+        cells.append({c.captured(1), c.captured(2)});
+    }
     return cells;
+}
+
+// A cell that asks to fit its text (data-fit="shrink") is drawn smaller
+// where it is too wide. That is done where the detail band is laid out as a
+// row of text cells, so the attribute is refused anywhere else rather than
+// left without effect.
+void checkFitAttributes(const QString &text, qsizetype detailFrom, qsizetype detailTo, bool detailIsTextRow,
+                        bool onSheets)
+{
+    static const QRegularExpression fit(
+        QStringLiteral(R"re(<!--.*?(?:-->|$)|<([A-Za-z][A-Za-z0-9]*)\b[^<>]*\bdata-fit\s*=[^<>]*>)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = fit.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) == 0)
+            continue; // a comment
+        const int line = lineAt(text, m.capturedStart());
+        const QString value = attributeOf(m.captured(), QStringLiteral("data-fit"));
+        if (value.compare(QLatin1String("shrink"), Qt::CaseInsensitive) != 0)
+            throw ReportTemplateError(
+                QStringLiteral("第 %1 行的 data-fit=\"%2\" 无法识别，只能是 data-fit=\"shrink\"").arg(line).arg(value));
+        if (!onSheets)
+            throw ReportTemplateError(
+                QStringLiteral("第 %1 行的 data-fit 只能用在 A4 模板上：卷纸上的明细不按单元格排版").arg(line));
+        const bool inDetail = m.capturedStart() >= detailFrom && m.capturedEnd() <= detailTo;
+        if (!inDetail || !detailIsTextRow || m.captured(1).compare(QLatin1String("td"), Qt::CaseInsensitive) != 0)
+            throw ReportTemplateError(
+                QStringLiteral("第 %1 行的 data-fit 只能用在 detail 段落的单元格上，且该段落是一行只有文字和字段的表格")
+                    .arg(line));
+    }
 }
 
 std::unique_ptr<mustache::mustache> parsed(const QString &text, qsizetype offsetInTemplate, const QString &whole)
@@ -324,6 +360,7 @@ ReportTemplate::ReportTemplate(const QString &text) : m_paper(ReportPaper::decla
     const QList<BandSource> bands = bandsOf(body);
     m_hasBands = !bands.isEmpty();
     if (!m_hasBands) {
+        checkFitAttributes(text, -1, -1, false, !m_paper.isRoll());
         m_mustache = parsed(text, 0, text);
         return;
     }
@@ -338,17 +375,33 @@ ReportTemplate::ReportTemplate(const QString &text) : m_paper(ReportPaper::decla
         const qsizetype at = text.indexOf(band.body, bodyFrom);
         m_bands[std::size_t(index)] = {parsed(band.body, at, text), band.dataset};
     }
+    qsizetype detailFrom = -1;
+    qsizetype detailTo = -1;
     if (hasBand(ReportBand::Detail)) {
         for (const BandSource &band : bands) {
             if (bandIndex(band.name) != int(ReportBand::Detail))
                 continue;
-            for (const QString &cell : textRowCells(band.body)) {
-                auto cellTemplate = std::make_unique<Mustache>(cell.simplified().toStdString());
+            detailFrom = bodyFrom + band.from;
+            detailTo = bodyFrom + band.to;
+            for (const TextRowCell &cell : textRowCells(band.body)) {
+                auto cellTemplate = std::make_unique<Mustache>(cell.text.simplified().toStdString());
                 cellTemplate->set_custom_escape([](const std::string &s) { return s; });
                 m_detailCells.push_back(std::move(cellTemplate));
+                m_detailCellFits.push_back(!attributeOf(cell.tag, QStringLiteral("data-fit")).isEmpty());
             }
         }
     }
+    checkFitAttributes(text, detailFrom, detailTo, detailIsTextRow(), !m_paper.isRoll());
+}
+
+bool ReportTemplate::detailCellShrinks(int cell) const
+{
+    return cell >= 0 && std::size_t(cell) < m_detailCellFits.size() && m_detailCellFits[std::size_t(cell)];
+}
+
+bool ReportTemplate::detailShrinksAnyCell() const
+{
+    return std::find(m_detailCellFits.begin(), m_detailCellFits.end(), true) != m_detailCellFits.end();
 }
 
 ReportTemplate::~ReportTemplate() = default;

@@ -85,6 +85,10 @@ public:
     // cell by cell without a document: the texts of its cells for one row.
     bool detailIsTextRow() const { return !m_detailCells.empty(); }
     QStringList detailCellTexts(const QVariantMap &fields) const;
+    // A cell of that row marked data-fit="shrink": text wider than the cell
+    // is drawn at a smaller size that fits (see PreparedReport).
+    bool detailCellShrinks(int cell) const;
+    bool detailShrinksAnyCell() const;
 
     // A body without bands: one page per header row; a single page of the
     // text outside the band when there is none.
@@ -102,5 +106,6 @@ private:
     std::unique_ptr<Mustache> m_mustache;
     std::array<Band, ReportBandCount> m_bands;
     std::vector<std::unique_ptr<Mustache>> m_detailCells;
+    std::vector<bool> m_detailCellFits;
     ReportPaper m_paper;
 };

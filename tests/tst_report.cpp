@@ -168,6 +168,8 @@ private slots:
     void templatesPastTheLimitsAreRefused();
     void contentOutsideTheBandsIsRefused_data();
     void contentOutsideTheBandsIsRefused();
+    void shrinkingCellsOnlyWhereTheyCanShrink_data();
+    void shrinkingCellsOnlyWhereTheyCanShrink();
     void printersThatRefuseThePaper_data();
     void printersThatRefuseThePaper();
     void longPreparationKeepsTheWindowRunning();
@@ -870,6 +872,75 @@ void TestReport::contentOutsideTheBandsIsRefused()
                              .arg(f.folder.file(QStringLiteral("report/t.html")))
                              .arg(line)});
     QVERIFY(!f.report.prepared());
+}
+
+void TestReport::shrinkingCellsOnlyWhereTheyCanShrink_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("header"); // line 2
+    QTest::addColumn<QString>("detail"); // line 3
+    QTest::addColumn<QString>("reason"); // empty: the template prints
+    QTest::addColumn<bool>("lines");     // the slip has a line to print
+
+    const QString row = QStringLiteral("<table cellpadding=\"0\"><tr><td width=\"120\">{{spmc}}</td>"
+                                       "<td width=\"60\" data-fit=\"shrink\">{{spmc}}</td></tr></table>");
+    const QString onCells = QStringLiteral("第 %1 行的 data-fit 只能用在 detail 段落的单元格上，且该段落是一行只有文字和字段的表格");
+    QTest::newRow("a cell of a text row") << "A4" << "<p>{{djh}}</p>" << row << "" << true;
+    QTest::newRow("a cell of a text row, no lines") << "A4" << "<p>{{djh}}</p>" << row << "" << false;
+    QTest::newRow("written in a comment")
+        << "A4" << "<!-- <th data-fit=\"grow\"> --><p>{{djh}}</p>" << "<table><tr><td>{{spmc}}</td></tr></table>" << ""
+        << true;
+    QTest::newRow("a column title")
+        << "A4" << "<table><tr><th data-fit=\"shrink\">编号</th></tr></table>" << row << onCells.arg(2) << true;
+    QTest::newRow("a detail cell holding markup")
+        << "A4" << "<p>{{djh}}</p>" << "<table><tr><td data-fit=\"shrink\"><b>{{spmc}}</b></td></tr></table>"
+        << onCells.arg(3) << true;
+    QTest::newRow("the detail's table")
+        << "A4" << "<p>{{djh}}</p>" << "<table data-fit=\"shrink\"><tr><td>{{spmc}}</td></tr></table>"
+        << onCells.arg(3) << true;
+    QTest::newRow("an unknown way to fit")
+        << "A4" << "<p>{{djh}}</p>" << QString(row).replace("shrink", "grow")
+        << "第 3 行的 data-fit=\"grow\" 无法识别，只能是 data-fit=\"shrink\"" << true;
+    QTest::newRow("roll paper") << "58mm" << "<p>{{djh}}</p>" << row
+                                << "第 3 行的 data-fit 只能用在 A4 模板上：卷纸上的明细不按单元格排版" << true;
+    QTest::newRow("a table with borders")
+        << "A4" << "<p>{{djh}}</p>" << QString(row).replace("<table ", "<table border=\"1\" ")
+        << "data-fit 只能用在按一行文字排版的 detail 表格上（表格无边框，单元格无底色）" << true;
+}
+
+// A cell marked to shrink its text shrinks it wherever a template may mark
+// it, and a mark it could not honour is refused, never left without effect.
+void TestReport::shrinkingCellsOnlyWhereTheyCanShrink()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, header);
+    QFETCH(QString, detail);
+    QFETCH(QString, reason);
+    QFETCH(bool, lines);
+    const QString text = paperHead(paper) + QStringLiteral("<div data-band=\"page-header\">%1</div>\n"
+                                                           "<div data-band=\"detail\">%2</div>\n</body></html>\n")
+                                                .arg(header, detail);
+    ReportFixture f;
+    const QString code = QStringLiteral("16901234567892");
+    f.use(text, slips({lines ? QStringList{code} : QStringList()}));
+    const QString pdf = f.printed();
+    if (!reason.isEmpty()) {
+        QVERIFY(pdf.isEmpty());
+        QCOMPARE(f.prompts.messages(),
+                 QStringList{QStringLiteral("报表模板 %1 有错误：%2")
+                                 .arg(f.folder.file(QStringLiteral("report/t.html")), reason)});
+        return;
+    }
+    QCOMPARE(f.prompts.messages(), QStringList());
+    const QString page = PdfReadBack::pageTexts(pdf).value(0);
+    QVERIFY2(page.contains(QStringLiteral("D1")), qPrintable(page));
+    QCOMPARE(page.contains(code), lines);
+    if (!lines)
+        return;
+    // The code at its own size in the wide cell, shrunk whole in the narrow one.
+    QVERIFY2(page.contains(QRegularExpression(QStringLiteral("^\\s*%1(\\s+%1)?\\s*$").arg(code),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(page));
 }
 
 void TestReport::printersThatRefuseThePaper_data()

@@ -145,6 +145,87 @@ struct DeskWithTemplates {
     std::unique_ptr<TFormmain> window;
 };
 
+// The widest sale line a statement prints, its goods carrying that code.
+QVariantMap largestSaleWithCode(const QString &code)
+{
+    const double most = 999999999.99;
+    return {{"strdrq", "2026-12-12"}, {"ddbh", "20261212999999"}, {"spmc", "布洛芬缓释胶囊"}, {"xhgg", code},
+            {"dw", "公斤"}, {"ddsl", most}, {"dj", "999999999.99"}, {"ddje", most}, {"bzsm", "加急"}};
+}
+
+QStringList largestSalePrinted(const QString &code)
+{
+    return {"2026-12-12", "20261212999999", "布洛芬缓释胶囊", code, "公斤", "999999999.99", "999999999.99",
+            "999999999.99", "加急"};
+}
+
+// The layouts a page setup offers for the statement; invalid: the template's own A4.
+struct StatementPaper {
+    const char *name;
+    QPageLayout layout;
+};
+QList<StatementPaper> statementPapers()
+{
+    const QMarginsF margins(10, 10, 10, 10);
+    return {
+        {"A4", QPageLayout()},
+        {"A4 landscape", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins, QPageLayout::Millimeter)},
+        {"A5", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, margins, QPageLayout::Millimeter)},
+        {"A5 landscape", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, margins, QPageLayout::Millimeter)},
+    };
+}
+
+// The statement of two lines with that line between them, printed on the
+// paper (invalid: the template's own) to a PDF; its file.
+QString printStatementWith(Report &report, RecordingReportOutput &output, const QVariantMap &line,
+                           const QPageLayout &paper)
+{
+    ReportData data = statementReportData(2);
+    data.rows.first().details.insert(1, line);
+    report.setDataSource(std::make_shared<FixedReportData>(data));
+    if (!report.loadFromFile(QStringLiteral("report/sdgck2w_dz")))
+        return {};
+    report.prepare();
+    if (paper.isValid())
+        report.relayout(paper);
+    report.setShowPrintDialog(false);
+    report.print();
+    return output.runs().isEmpty() ? QString() : output.runs().last().pdf;
+}
+
+// The words of the printed code in the widest sale's row of a statement from
+// printStatementWith(), top to bottom and left to right, and the boxes of
+// the cells beside it: the goods name and the unit.
+struct PrintedCode {
+    QList<PdfReadBack::PageBox> pieces;
+    QRectF name;
+    QRectF unit;
+};
+PrintedCode printedCode(const QString &pdf, const QString &code)
+{
+    const QList<PdfReadBack::PageBox> words = PdfReadBack::wordBoxes(pdf);
+    const auto wordBox = [&words](const QString &text) {
+        for (const PdfReadBack::PageBox &word : words)
+            if (word.text == text)
+                return word.rect;
+        return QRectF();
+    };
+    PrintedCode printed{{}, wordBox(QStringLiteral("布洛芬缓释胶囊")), wordBox(QStringLiteral("公斤"))};
+    const double rowTop = wordBox(QStringLiteral("20261212999999")).top();
+    const double nextRowTop = wordBox(statementLineNumber(2)).top();
+    for (const PdfReadBack::PageBox &word : words)
+        if (word.rect.top() >= rowTop - 1 && word.rect.top() < nextRowTop && word.rect.left() > printed.name.right() &&
+            word.rect.right() < printed.unit.left() && code.contains(word.text))
+            printed.pieces << word;
+    const auto readingOrder = [](const PdfReadBack::PageBox &a, const PdfReadBack::PageBox &b) {
+        if (std::abs(a.rect.top() - b.rect.top()) > 1)
+            return a.rect.top() < b.rect.top();
+        return a.rect.left() < b.rect.left();
+    };
+    std::sort(printed.pieces.begin(), printed.pieces.end(), readingOrder);
+    return printed;
+}
+
 QStringList goodsOn(const QString &page)
 {
     QStringList goods;
@@ -172,6 +253,8 @@ private slots:
     void pictureStandsInTheSlipsFlow();
     void statementColumnsHoldTheirContent_data();
     void statementColumnsHoldTheirContent();
+    void longCodeWrapsInEvenLines_data();
+    void longCodeWrapsInEvenLines();
 };
 
 void TestReportTemplates::datasetsReadThePrintTables()
@@ -405,18 +488,21 @@ void TestReportTemplates::statementColumnsHoldTheirContent_data()
         {"total",
          {{"strdrq", "总计"}, {"ddje", most}, {"yfkje", most}, {"qkje", most}},
          {"总计", "999999999.99", "999999999.99", "999999999.99"}},
+        // Codes as pharmacies keep them, beside the widest numbers; their
+        // lengths in GBK bytes, as the system counts them (a Chinese character two).
+        {"drug code of 14 digits", largestSaleWithCode("86978465000117"), largestSalePrinted("86978465000117")},
+        {"GTIN-14 carton barcode", largestSaleWithCode("16901234567892"), largestSalePrinted("16901234567892")},
+        {"approval number, 17 bytes", largestSaleWithCode("国药准字H20203456"), largestSalePrinted("国药准字H20203456")},
+        {"approval number with a pack suffix, 20 bytes", largestSaleWithCode("国药准字H20203456-01"),
+         largestSalePrinted("国药准字H20203456-01")},
+        {"upper-case code of 20 letters", largestSaleWithCode("WMQKHBDGNRXVUOPZYAEC"),
+         largestSalePrinted("WMQKHBDGNRXVUOPZYAEC")},
+        {"trace code of 20 digits", largestSaleWithCode("81234567890123456789"),
+         largestSalePrinted("81234567890123456789")},
+        {"mixed code of 20 characters", largestSaleWithCode("ZJYP2026MW0815KX4471"),
+         largestSalePrinted("ZJYP2026MW0815KX4471")},
     };
-    const QMarginsF margins(10, 10, 10, 10);
-    const struct {
-        const char *name;
-        QPageLayout layout;
-    } papers[] = {
-        {"A4", QPageLayout()},
-        {"A4 landscape", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins, QPageLayout::Millimeter)},
-        {"A5", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, margins, QPageLayout::Millimeter)},
-        {"A5 landscape", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, margins, QPageLayout::Millimeter)},
-    };
-    for (const auto &paper : papers)
+    for (const StatementPaper &paper : statementPapers())
         for (const auto &line : lines)
             QTest::addRow("%s, %s", paper.name, line.name) << paper.layout << line.line << line.printed;
 }
@@ -433,17 +519,9 @@ void TestReportTemplates::statementColumnsHoldTheirContent()
     copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
     ScriptedPrompts prompts;
     RecordingReportOutput output;
-    ReportData data = statementReportData(2);
-    data.rows.first().details.insert(1, line);
     Report report;
-    report.setDataSource(std::make_shared<FixedReportData>(data));
-    QVERIFY(report.loadFromFile(QStringLiteral("report/sdgck2w_dz")));
-    report.prepare();
-    if (paper.isValid())
-        report.relayout(paper);
-    report.setShowPrintDialog(false);
-    report.print();
-    const QString pdf = output.runs().last().pdf;
+    const QString pdf = printStatementWith(report, output, line, paper);
+    QVERIFY(!pdf.isEmpty());
     const QStringList pages = PdfReadBack::pageTexts(pdf);
     QCOMPARE(pages.size(), 1);
     const QSizeF sheet = paper.isValid() ? paper.fullRectPoints().size() : QSizeF(595, 842);
@@ -467,8 +545,80 @@ void TestReportTemplates::statementColumnsHoldTheirContent()
                                         QRegularExpression::MultilineOption);
         QVERIFY2(pages.first().contains(around), qPrintable(pages.first()));
     }
+    // A code stays within its column and its row's line, however long.
+    const QString code = line.value(QStringLiteral("xhgg")).toString();
+    if (!code.isEmpty()) {
+        const QList<ReportTextBox> boxes = report.prepared()->pageText(0);
+        const auto boxOf = [&boxes](const QString &text) {
+            const auto at =
+                std::find_if(boxes.begin(), boxes.end(), [&text](const ReportTextBox &b) { return b.text == text; });
+            return at == boxes.end() ? QRectF() : at->rect;
+        };
+        const QRectF codeBox = boxOf(code);
+        const QRectF unit = boxOf(QStringLiteral("公斤"));
+        const QRectF date = boxOf(QStringLiteral("2026-12-12"));
+        QVERIFY2(!codeBox.isNull() && !unit.isNull() && !date.isNull(), qPrintable(code));
+        QVERIFY2(codeBox.right() < unit.left() - 1, qPrintable(code));
+        // Drawn smaller within the row's line: the row is no taller for it.
+        QVERIFY2(codeBox.top() >= date.top() - 0.01 && codeBox.bottom() <= date.bottom() + 0.01, qPrintable(code));
+        // And so on paper: between its neighbours, on one line.
+        const PrintedCode onPaper = printedCode(pdf, code);
+        QString joined;
+        for (const PdfReadBack::PageBox &piece : onPaper.pieces) {
+            joined += piece.text;
+            QVERIFY2(std::abs(piece.rect.top() - onPaper.pieces.first().rect.top()) <= 1, qPrintable(piece.text));
+        }
+        QCOMPARE(joined, code);
+    }
+
     QVERIFY(pages.first().contains(QRegularExpression(QStringLiteral(
         "日期\\s+单据号\\s+商品名称\\s+商品编号/助记符\\s+单位\\s+数量\\s+单价\\s+销售金额\\s+收款金额\\s+余额\\(欠款\\)\\s+备注说明"))));
+}
+
+void TestReportTemplates::longCodeWrapsInEvenLines_data()
+{
+    QTest::addColumn<QPageLayout>("paper");
+    for (const StatementPaper &paper : statementPapers())
+        QTest::newRow(paper.name) << paper.layout;
+}
+
+// A code too long even for the smallest size wraps in its column, in lines
+// of about equal length: no character or two alone on the last line.
+void TestReportTemplates::longCodeWrapsInEvenLines()
+{
+    QFETCH(QPageLayout, paper);
+    TempProgramFolder folder;
+    copyShippedTemplates(folder.path(), {QStringLiteral("sdgck2w_dz.html")});
+    ScriptedPrompts prompts;
+    RecordingReportOutput output;
+    Report report;
+    const QString code = QStringLiteral("ZJYP2026MW0815KX4471HB20203456");
+    QCOMPARE(code.size(), 30);
+    const QString pdf = printStatementWith(report, output, largestSaleWithCode(code), paper);
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(PdfReadBack::pageCount(pdf), 1);
+
+    // In its column, between the goods name and the unit, each line one word.
+    const PrintedCode printed = printedCode(pdf, code);
+    QStringList lines;
+    for (const PdfReadBack::PageBox &piece : printed.pieces)
+        lines << piece.text;
+    QCOMPARE(lines.join(QString()), code);
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join('|')));
+    qsizetype shortest = code.size();
+    qsizetype longest = 0;
+    for (const QString &piece : lines) {
+        shortest = std::min(shortest, piece.size());
+        longest = std::max(longest, piece.size());
+    }
+    QVERIFY2(shortest >= 3 && longest - shortest <= 2, qPrintable(lines.join('|')));
+    // Its first line on the row's line, the other cells whole beside it.
+    QVERIFY2(PdfReadBack::pageTexts(pdf).first().contains(QRegularExpression(
+                 QStringLiteral("^\\s*2026-12-12\\s+20261212999999\\s+布洛芬缓释胶囊\\s+%1\\s+公斤\\s+999999999\\.99\\s+"
+                                "999999999\\.99\\s+999999999\\.99\\s+加急\\s*$")
+                     .arg(lines.first()),
+                 QRegularExpression::MultilineOption)),
+             qPrintable(PdfReadBack::pageTexts(pdf).first()));
 }
 
 QTEST_MAIN(TestReportTemplates)

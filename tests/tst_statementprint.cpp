@@ -350,8 +350,9 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("20240105000001")));
     }
 
-    // Slips numbered as the slip entry numbers them, goods with their barcodes:
-    // one printed line per statement line, forty-odd lines a sheet.
+    // Slips numbered as the slip entry numbers them, goods with their codes
+    // (13-digit barcodes, a carton's GTIN-14, an approval number, a 20-digit
+    // trace code): one printed line per statement line, forty-odd lines a sheet.
     void slipsOfTheSystemPrintOneLineEach()
     {
         PrintFixture f;
@@ -360,13 +361,15 @@ private slots:
             const char *barcode;
         } goods[] = {{"阿莫西林胶囊", "6903757061127"}, {"布洛芬缓释胶囊", "6901234567892"},
                      {"感冒灵颗粒", "6921168509256"},   {"复方甘草片", "6917246200358"},
-                     {"维生素C片", "6941234500019"},    {"板蓝根颗粒", "6902329015562"}};
+                     {"维生素C片", "6941234500019"},    {"板蓝根颗粒", "6902329015562"},
+                     {"阿奇霉素片", "16901234567892"},   {"蒙脱石散", "国药准字H20203456"},
+                     {"头孢克肟胶囊", "81234567890123456789"}};
         QStringList printed;
         for (int slip = 0; slip < 120; ++slip) {
             const QDate day(2024, 1 + slip / 60, 1 + slip % 60 / 3);
             Clock::setNow(QDateTime(day, QTime(10, 0)));
             const QString number = NextDatedNumber();
-            const auto &g = goods[slip % 6];
+            const auto &g = goods[slip % std::size(goods)];
             const double quantity = 1 + slip % 5;
             const double amount = quantity * (12.5 + slip);
             f.data.exec("insert into x_djmxb(djh,khmc,drq,spmc,spzjh,xhgg,dw,dj,sl,je,zkhje,zhdj,bz) "
