@@ -22,14 +22,6 @@ QString shopRemark(int line);
 // received 10, balance 2.5 × n; the company's phone "0571-88886666" closes it.
 ReportData shopStatementData(const QStringList &slipNumbers);
 
-// A statement as the build leaves it for printing, one sales line per slip
-// number, dated by its number: the opening balance; the sales lines, with
-// no received amount or balance, "送货上门" on every third; each month closed
-// by its receipts (50.00 after every eighth line, with no quantity, price or
-// sales amount, every other one "转账") and its subtotal; the total. Line n
-// (from 1) sells n boxes at "12.50".
-ReportData shopStatementAsBuilt(const QStringList &slipNumbers);
-
 // A pharmacy's statement, as the statement code builds it from the shop's
 // slips and receipts and fills the print tables with it, for slip numbers
 // of four months from 2026-11-01 (the period): an opening balance in
