@@ -264,7 +264,7 @@ private slots:
         QFETCH(bool, retried);
         const int busyTimeout = TDemoDM::busyTimeoutMs();
         TDemoDM::setBusyTimeoutMs(300);
-        TestDataModule data(QStringLiteral("Quendel"));
+        TestDataModule data;
         TDemoDM::setBusyTimeoutMs(busyTimeout);
         QVERIFY(StressProbe::timeStatements());
         {
@@ -272,7 +272,8 @@ private slots:
             other.setDatabaseName(TDemoDM::databasePath());
             QVERIFY(other.open());
             QSqlQuery hold(other);
-            QVERIFY(statement.isEmpty() ? hold.exec(QStringLiteral("begin immediate")) : true);
+            if (statement.isEmpty())
+                QVERIFY(hold.exec(QStringLiteral("begin immediate")));
             const QJsonObject before = StressProbe::summary();
             try {
                 std::optional<ShortBusyWait> wait;
