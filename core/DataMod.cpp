@@ -236,6 +236,7 @@ bool TDemoDM::isConnected() const
 
 namespace {
 int transactionDepth = 0;
+int shortWaitDepth = 0;
 
 void runControlStatement(const QString &statement)
 {
@@ -286,9 +287,16 @@ bool WriteTransaction::active() { return transactionDepth > 0; }
 ShortBusyWait::ShortBusyWait(int milliseconds) : m_db(sqliteHandle(TDemoDM::connectionName()))
 {
     sqlite3_busy_timeout(m_db, milliseconds);
+    ++shortWaitDepth;
 }
 
-ShortBusyWait::~ShortBusyWait() { sqlite3_busy_timeout(m_db, busyTimeout); }
+ShortBusyWait::~ShortBusyWait()
+{
+    --shortWaitDepth;
+    sqlite3_busy_timeout(m_db, busyTimeout);
+}
+
+bool ShortBusyWait::active() { return shortWaitDepth > 0; }
 
 ReadTransaction::ReadTransaction()
 {

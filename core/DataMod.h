@@ -127,6 +127,9 @@ public:
     ShortBusyWait(const ShortBusyWait &) = delete;
     ShortBusyWait &operator=(const ShortBusyWait &) = delete;
 
+    // True while one lives: a lock error then belongs to work that is tried again.
+    static bool active();
+
 private:
     sqlite3 *m_db;
 };

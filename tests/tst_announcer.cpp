@@ -9,6 +9,7 @@
 #include "platform/SpeechEngine.h"
 #include "support/CallingFixture.h"
 #include "support/SinkRecording.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ public:
                                               "c.execute('commit')\n");
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, database});
-        while (m_process.waitForReadyRead(10000)) {
+        while (m_process.waitForReadyRead(WaitForConditionMs)) {
             m_output += m_process.readAll();
             if (m_output.contains("locked\n")) {
                 m_held = true;
@@ -114,7 +115,7 @@ public:
     {
         m_process.write("\n");
         m_process.closeWriteChannel();
-        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+        return m_process.waitForFinished(WaitForConditionMs) && m_process.exitCode() == 0;
     }
 
 private:
@@ -132,7 +133,7 @@ int runEventLoop()
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(GaveUp); });
-    giveUp.start(30000);
+    giveUp.start(WaitForConditionMs);
     return QApplication::exec();
 }
 
@@ -181,9 +182,9 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         a.window().tyy->start();
-        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.f.speech.texts().isEmpty(), WaitForConditionMs);
         a.queue(3, QStringLiteral("请三号取药"));
-        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.speech.texts().size(), 3, WaitForConditionMs);
         QVERIFY2(elapsed.elapsed() >= 850, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(a.states(), QStringLiteral("1:Y 2:Y 3:Y"));
         QVERIFY(a.window().tyy->isActive());

@@ -8,6 +8,7 @@
 #include "support/ReadOnlyFile.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -1015,7 +1016,7 @@ private slots:
         } catch (const DbError &error) {
             QVERIFY2(error.text().contains(QLatin1String("integer overflow")), qPrintable(error.text()));
         }
-        QTRY_COMPARE(runningThreads(), threads);
+        QTRY_COMPARE_WITH_TIMEOUT(runningThreads(), threads, WaitForConditionMs);
         QCOMPARE(q->fieldNames(), QStringList{QStringLiteral("a")});
         QCOMPARE(q->recordCount(), 3);
         QCOMPARE(q->recNo(), 1);

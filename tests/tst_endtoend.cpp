@@ -6,6 +6,7 @@
 #include "platform/SpeechEngine.h"
 #include "support/CallingFixture.h"
 #include "support/SinkRecording.h"
+#include "support/Waiting.h"
 
 #include <QFile>
 #include <QProcess>
@@ -172,7 +173,7 @@ private slots:
         announcer.setProcessEnvironment(env);
         announcer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         announcer.start(desk.data.folder() + "Vocamo", {});
-        QVERIFY(announcer.waitForStarted(5000));
+        QVERIFY(announcer.waitForStarted(WaitForConditionMs));
 
         const QStringList &names = Names;
         const QDateTime now = QDateTime::currentDateTime();

@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "support/Waiting.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -280,10 +281,10 @@ private slots:
         StartedWindow started(ProgramKind::Announcer);
         QLocalSocket socket;
         socket.connectToServer(AnnouncerInstance::serverName());
-        QVERIFY(socket.waitForConnected(2000));
+        QVERIFY(socket.waitForConnected(WaitForConditionMs));
         socket.write("0x1401");
         socket.flush();
-        QTRY_COMPARE(prompts.shown().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.shown().size(), 1, WaitForConditionMs);
         QCOMPARE(prompts.shown().first().caption, QStringLiteral("信息"));
         QCOMPARE(prompts.shown().first().text, QStringLiteral("程序\" nuvarapp_kqrvox \"已经运行了。"));
     }

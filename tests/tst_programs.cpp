@@ -403,9 +403,9 @@ private slots:
         QVERIFY(second.ended());
         QVERIFY(second.endedNormally());
 
-        QTRY_COMPARE(notice.notices, QStringList{"信息|程序\" nuvarapp_kqrvox \"已经运行了。"});
+        QTRY_COMPARE_WITH_TIMEOUT(notice.notices, QStringList{"信息|程序\" nuvarapp_kqrvox \"已经运行了。"}, StartMs);
         QVERIFY(notice.conditionHeld);
-        QTRY_VERIFY(!w.isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isMinimized(), StartMs);
         QCOMPARE(folderState(folder), before);
     }
 

@@ -11,6 +11,7 @@
 #include "support/RecordingReportOutput.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waiting.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -532,7 +533,7 @@ void TestReport::designerFollowsTypingAndSaves()
         QCOMPARE(dialog.windowTitle(), QStringLiteral("report/t.html"));
         QCOMPARE(dialog.editor()->toPlainText(), original);
         QVERIFY(dialog.showsPages());
-        QTRY_COMPARE(dialog.preview()->pageCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.preview()->pageCount(), 2, WaitForConditionMs);
 
         QVERIFY(typeIntoDesigner(dialog, int(original.indexOf(QStringLiteral("<body>")) + 6),
                                  QStringLiteral("<p>测试抬头</p>")));
@@ -565,7 +566,7 @@ void TestReport::designerKeepsUnparseableTextFromTheFile()
         QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
         dialog.editor()->moveCursor(QTextCursor::End);
         typeText(dialog.editor(), QStringLiteral("{{#dtl}}"));
-        QVERIFY(refreshed.wait());
+        QVERIFY(refreshed.wait(WaitForConditionMs));
         QVERIFY(!dialog.showsPages());
         QVERIFY2(dialog.message()->text().contains(QStringLiteral("Unclosed section \"dtl\"")),
                  qPrintable(dialog.message()->text()));
@@ -577,7 +578,7 @@ void TestReport::designerKeepsUnparseableTextFromTheFile()
 
         // Mended but not saved: closing drops it.
         typeText(dialog.editor(), QStringLiteral("{{/dtl}}<p>未保存</p>"));
-        QVERIFY(refreshed.wait());
+        QVERIFY(refreshed.wait(WaitForConditionMs));
         QVERIFY(dialog.showsPages());
         QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
     });

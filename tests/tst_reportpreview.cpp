@@ -26,6 +26,7 @@
 #include "support/StatementReportData.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "support/Waiting.h"
 #include "support/XlsReadBack.h"
 
 #include <QAction>
@@ -461,7 +462,7 @@ private:
                 if (widget->objectName() == QLatin1String("ReportProgress") && widget->isVisible())
                     progress = widget;
             return progress != nullptr;
-        });
+        }, WaitForConditionMs);
         if (!shown)
             return;
         progressText = progress->findChild<QLabel *>()->text();
@@ -666,10 +667,10 @@ void TestReportPreview::pagesArePaintedWhenShown()
     CountingPages pages(165);
     ReportPreviewWindow window(QStringLiteral("t"), pages, pages.pageLayout(0), [](const QPageLayout &) {});
     showActive(window);
-    QTRY_VERIFY(pages.painted > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pages.painted > 0, WaitForConditionMs);
     QVERIFY2(pages.painted <= 3, qPrintable(QString::number(pages.painted)));
     window.findChild<QAction *>(QStringLiteral("actLast"))->trigger();
-    QTRY_COMPARE(window.pageBox()->text(), QStringLiteral("165 / 165"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.pageBox()->text(), QStringLiteral("165 / 165"), WaitForConditionMs);
     QCoreApplication::processEvents();
     QVERIFY2(pages.painted <= 6, qPrintable(QString::number(pages.painted)));
 }

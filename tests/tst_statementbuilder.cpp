@@ -4,6 +4,7 @@
 #include "core/LongWork.h"
 #include "platform/DateFormats.h"
 #include "support/AccountsFixture.h"
+#include "support/Waiting.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -526,7 +527,7 @@ private slots:
                         .built());
         }
         const int duringBuild = written;
-        QTRY_VERIFY(written > duringBuild);
+        QTRY_VERIFY_WITH_TIMEOUT(written > duringBuild, WaitForConditionMs);
         announcer.stop();
         QCOMPARE(refused, QStringList());
         QCOMPARE(b.db.scalar("select count(*) from x_cwmxb where djh<>''").toInt(), Lines);

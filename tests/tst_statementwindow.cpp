@@ -7,6 +7,7 @@
 #include "support/AccountsFixture.h"
 #include "support/NextModal.h"
 #include "support/RecordingReportOutput.h"
+#include "support/Waiting.h"
 #include "support/XlsReadBack.h"
 
 #include <QJsonArray>
@@ -178,7 +179,7 @@ private slots:
         TFormcwskgl &form = f.form();
         enterPeriod(form, "张三", "2023-01-01", "2024-03-31");
         OtherProgramInserts other(TDemoDM::databasePath());
-        QTRY_VERIFY(other.stored() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(other.stored() > 0, WaitForConditionMs);
         const int before = other.stored();
         bool painted = false;
         bool actionsDisabled = false;
@@ -193,7 +194,7 @@ private slots:
         f.prompts.answerYes();
         form.BitBtn3->click();
         const int during = other.stored() - before;
-        QTRY_VERIFY(other.stored() > before + during);
+        QTRY_VERIFY_WITH_TIMEOUT(other.stored() > before + during, WaitForConditionMs);
         other.stop();
 
         QCOMPARE(other.refused(), 0);

@@ -1,3 +1,5 @@
+#include "core/DataMod.h"
+#include "stress/StressProbe.h"
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
@@ -7,7 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -237,6 +243,61 @@ QStringList sortedTexts(const QJsonValue &array)
 class TestStress : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(StressProbe::listenToSqliteLog()); }
+
+    // The helpers' probe counts every SQLite error as a failure, except a
+    // busy answer to a short try that is tried again later (a give-back's).
+    void probeTellsARetriedShortTryFromAFailure_data()
+    {
+        QTest::addColumn<bool>("shortTry");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("retried");
+        QTest::newRow("short try, file busy") << true << QString() << true;
+        QTest::newRow("full wait, file busy") << false << QString() << false;
+        QTest::newRow("short try, other error") << true << QStringLiteral("insert into no_such_table values(1)")
+                                                << false;
+    }
+    void probeTellsARetriedShortTryFromAFailure()
+    {
+        QFETCH(bool, shortTry);
+        QFETCH(QString, statement);
+        QFETCH(bool, retried);
+        const int busyTimeout = TDemoDM::busyTimeoutMs();
+        TDemoDM::setBusyTimeoutMs(300);
+        TestDataModule data;
+        TDemoDM::setBusyTimeoutMs(busyTimeout);
+        QVERIFY(StressProbe::timeStatements());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherprogram"));
+            other.setDatabaseName(TDemoDM::databasePath());
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            if (statement.isEmpty())
+                QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+            const QJsonObject before = StressProbe::summary();
+            try {
+                std::optional<ShortBusyWait> wait;
+                if (shortTry)
+                    wait.emplace(50);
+                inWriteTransaction([&statement] {
+                    QSqlQuery write(QSqlDatabase::database(TDemoDM::connectionName()));
+                    if (!statement.isEmpty() && !write.exec(statement))
+                        throw DbError(write.lastError().text());
+                });
+                QFAIL("the write did not fail");
+            } catch (const DbError &) {
+            }
+            const QJsonObject after = StressProbe::summary();
+            hold.exec(QStringLiteral("rollback"));
+            const int retriedTries = after.value("retriedBusyTries").toInt() - before.value("retriedBusyTries").toInt();
+            const qsizetype errors =
+                after.value("sqliteErrors").toArray().size() - before.value("sqliteErrors").toArray().size();
+            QCOMPARE(retriedTries > 0, retried);
+            QCOMPARE(errors > 0, !retried);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherprogram"));
+    }
+
     void twoDesksAndTheAnnouncerShareOneFile()
     {
         TestDataModule data(QStringLiteral("Quendel"));
@@ -431,7 +492,9 @@ private slots:
         fillWaitingList(data, PeopleForTheAnnouncersCalls, day);
         Helper announcer("stress_announcer");
         announcer.start({data.folder(), day, "call"});
-        QVERIFY2(announcer.waitFor("ready", ReadyTimeoutMs), qPrintable(announcer.transcript()));
+        // Its failing speech lasts until a desk has called: the person goes
+        // back while the desks take from the list.
+        QVERIFY2(announcer.waitFor("failingSpeech", ReadyTimeoutMs), qPrintable(announcer.transcript()));
         Helper deskA("stress_desk"), deskB("stress_desk");
         deskA.start({data.folder(), "A", "0", day});
         deskB.start({data.folder(), "B", "0", day});
@@ -448,9 +511,10 @@ private slots:
                                      failuresOf("announcer", loop);
         const QStringList ownCalled = sortedTexts(loop.value("ownCalled"));
         const int queued = data.scalar("select count(*) from x_yyb").toInt();
-        qInfo("announcer's own F2 spoke %lld, %d of its speeches failed; desks queued %d + %d",
-              qlonglong(ownCalled.size()), loop.value("ownFailed").toInt(), a.value("queued").toInt(),
-              b.value("queued").toInt());
+        qInfo("announcer's own F2 spoke %lld, %d of its speeches failed, %d short tries to give back found the "
+              "file busy and were tried again; desks queued %d + %d",
+              qlonglong(ownCalled.size()), loop.value("ownFailed").toInt(), loop.value("retriedBusyTries").toInt(),
+              a.value("queued").toInt(), b.value("queued").toInt());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join('\n')));
 
         QStringList everyone;

@@ -25,6 +25,7 @@ struct LoggedError {
 
 QMutex guard;
 std::vector<LoggedError> errors;
+int retriedBusyTries = 0;
 int notices = 0;
 std::vector<qint64> statementNs;
 std::unordered_map<void *, sqlite3_int64> startedNs;
@@ -47,13 +48,24 @@ bool isLockError(const LoggedError &error)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || error.text.contains(QLatin1String("is locked"));
 }
 
+// A give-back tries the lock only briefly and tries again on a timer, so a
+// busy answer to that short try is expected; any other error, and a busy one
+// anywhere else, is a failure.
+void keepError(const LoggedError &error)
+{
+    if ((error.code & 0xff) == SQLITE_BUSY && ShortBusyWait::active())
+        ++retriedBusyTries;
+    else
+        errors.push_back(error);
+}
+
 void onSqliteLog(void *, int code, const char *message)
 {
     const QMutexLocker lock(&guard);
     if (isNotice(code))
         ++notices;
     else
-        errors.push_back({code, QString::fromUtf8(message)});
+        keepError({code, QString::fromUtf8(message)});
 }
 
 // SQLite's own profile time counts whole milliseconds, so statements are
@@ -69,8 +81,7 @@ int onTrace(unsigned type, void *, void *statement, void *)
         // to its end, so only such a statement ends here unfinished.
         auto *stmt = static_cast<sqlite3_stmt *>(statement);
         if (sqlite3_stmt_busy(stmt))
-            errors.push_back(
-                {SQLITE_BUSY, QStringLiteral("stopped while busy: ") + QString::fromUtf8(sqlite3_sql(stmt))});
+            keepError({SQLITE_BUSY, QStringLiteral("stopped while busy: ") + QString::fromUtf8(sqlite3_sql(stmt))});
         const auto started = startedNs.find(statement);
         if (started != startedNs.end()) {
             statementNs.push_back(steadyNs() - started->second);
@@ -104,6 +115,7 @@ QJsonObject summary()
         lockErrors += isLockError(error) ? 1 : 0;
     }
     return QJsonObject{{"sqliteErrors", logged},       {"lockErrors", lockErrors},
+                       {"retriedBusyTries", retriedBusyTries},
                        {"notices", notices},           {"statements", qint64(statementNs.size())},
                        {"statementMaxMs", percentileMs(statementNs, 1.0)},
                        {"statementMedianMs", percentileMs(statementNs, 0.5)},

@@ -10,8 +10,10 @@
 //
 // With "call" the announcer also presses its own F2 until nobody waits.
 // Each of these speeches lasts until another program has logged a call (or
-// nobody waits), so the desks call while it speaks, and every seventh of
-// them fails, which must put its person back. The summary adds "ownCalled",
+// nobody waits), so the desks call while it speaks, and some of them fail,
+// which must put their person back: the second one, which prints
+// {"event":"failingSpeech"} and lasts until another program has called (the
+// cue to start the desks), and every seventh. The summary adds "ownCalled",
 // the sentences its F2 spoke, "ownFailed", and "speechInTransaction", the
 // speeches during which the announcer held a transaction.
 
@@ -48,8 +50,12 @@ constexpr int IdlePollMs = 2;
 const QString EmptyList = QStringLiteral("没有待呼叫的人员，请先登记！");
 const QString FailedOnPurpose = QStringLiteral("speech failed on purpose");
 constexpr int FailEvery = 7;
-// An own speech waits this long at most for another program's call.
+constexpr int FirstFailure = 2;
+// An own speech waits this long at most for another program's call; the
+// first failing one waits for the desks to start, which on a busy machine
+// takes long, and ends sooner only in a broken run.
 constexpr int SpeechLastsAtMostMs = 2000;
+constexpr int FirstFailureWaitsAtMostMs = 300000;
 
 // Watches each poll from a slot connected after the loop's own, so it runs
 // once the poll has finished: the row the poll read is still current in
@@ -210,11 +216,16 @@ private:
         if (transactionOpen())
             ++m_speechInTransaction;
         if (m_inOwnCall) {
-            if (++m_ownAttempts % FailEvery == 0) {
+            ++m_ownAttempts;
+            if (m_ownAttempts == FirstFailure) {
+                StressProbe::report({{"event", "failingSpeech"}});
+                lastUntilAnotherCall(FirstFailureWaitsAtMostMs);
+            }
+            if (m_ownAttempts == FirstFailure || m_ownAttempts % FailEvery == 0) {
                 ++m_ownFailed;
                 throw AppError(FailedOnPurpose);
             }
-            lastUntilAnotherCall();
+            lastUntilAnotherCall(SpeechLastsAtMostMs);
             m_ownCalled << text;
         }
         m_heard << text;
@@ -226,10 +237,10 @@ private:
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
 
-    void lastUntilAnotherCall()
+    void lastUntilAnotherCall(int atMostMs)
     {
         const int logged = count(QStringLiteral("select count(*) from x_pdhmb"));
-        const QDeadlineTimer deadline(SpeechLastsAtMostMs);
+        const QDeadlineTimer deadline(atMostMs);
         while (!deadline.hasExpired() && count(QStringLiteral("select count(*) from x_pdhmb")) == logged &&
                count(QStringLiteral("select count(*) from x_waitb")) > 0)
             QThread::usleep(200);

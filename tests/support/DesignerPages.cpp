@@ -2,6 +2,7 @@
 
 #include "platform/ReportDesigner.h"
 #include "support/PdfReadBack.h"
+#include "support/Waiting.h"
 
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
@@ -23,7 +24,7 @@ bool typeIntoDesigner(ReportDesignerDialog &dialog, int position, const QString 
     dialog.editor()->setTextCursor(cursor);
     QSignalSpy refreshed(&dialog, &ReportDesignerDialog::previewRefreshed);
     typeText(dialog.editor(), text);
-    return refreshed.wait();
+    return refreshed.wait(WaitForConditionMs);
 }
 
 QStringList designerPreviewPages(ReportDesignerDialog &dialog)

@@ -81,7 +81,7 @@ bool pulseServerReachable()
 {
     QProcess info;
     info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-    return info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
+    return info.waitForFinished(WaitMs) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
 }
 
 SinkRecording::SinkRecording()
