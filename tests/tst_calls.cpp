@@ -163,8 +163,9 @@ public:
     }
     bool endedNormally()
     {
-        return m_process.waitForFinished(StartMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
+        // Waiting for its output may already have seen it end.
+        const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(StartMs);
+        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     QString transcript() const { return QString::fromUtf8(m_said); }
 
