@@ -1,5 +1,7 @@
 #include "platform/PdfReport.h"
 
+#include "platform/RegularFile.h"
+
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -15,7 +17,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poppler-qt6.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -183,15 +184,11 @@ public:
     // regular file is taken.
     static std::unique_ptr<File> open(const QString &path, std::shared_ptr<std::atomic<bool>> stop)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        qint64 size = 0;
+        const int fd = openRegularFile(path, O_RDONLY, &size);
         if (fd < 0)
             return nullptr;
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(fd);
-            return nullptr;
-        }
-        auto file = std::make_unique<File>(fd, qint64(status.st_size), std::move(stop));
+        auto file = std::make_unique<File>(fd, size, std::move(stop));
         file->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         return file;
     }

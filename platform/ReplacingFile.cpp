@@ -1,5 +1,7 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,14 +173,9 @@ bool ReplacingFile::open()
 bool ReplacingFile::openInPlace()
 {
     // Read as well: its old bytes are kept until the new ones are in.
-    const int target = ::open(QFile::encodeName(m_target).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int target = openRegularFile(m_target, O_RDWR);
     if (target < 0)
         return false;
-    struct stat status {};
-    if (::fstat(target, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(target);
-        return false;
-    }
     m_file = std::make_unique<QTemporaryFile>(temporaryPattern(QDir::tempPath(), m_target));
     m_file->setAutoRemove(true);
     if (!m_file->open()) {
